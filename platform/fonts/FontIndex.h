@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/fonts/FontEnum.h"
+
+// What the view needs to know of a face name.
+struct FaceInfo
+{
+    bool installed = false;        // some delivered entry carries this face name
+    BYTE charSet = DEFAULT_CHARSET; // that of the first entry delivered under the name
+    BYTE pitch = DEFAULT_PITCH;     // FIXED_PITCH, VARIABLE_PITCH or DEFAULT_PITCH
+    // Vertical metrics in font units, for the height of a line not yet laid out.
+    int ascender = 0;
+    int descender = 0; // positive, below the baseline
+    int lineGap = 0;
+    int unitsPerEm = 0; // 0: unknown, use the view's default font
+};
+
+// One delivered entry of the enumeration.
+struct FontEntry
+{
+    ENUMLOGFONT elf;
+    int fontType = 0;
+};
+
+// The index of the installed fonts (fontconfig for the list, FreeType for each face's
+// tables), built once and rebuilt when fontconfig reports a change.
+class FontIndex
+{
+public:
+    FontIndex();
+    ~FontIndex();
+    FontIndex(const FontIndex &) = delete;
+    FontIndex &operator=(const FontIndex &) = delete;
+
+    // Rebuilds the index when the installed fonts changed since it was built.
+    void refreshIfChanged();
+
+    // One entry per family, in no particular order.
+    std::vector<FontEntry> families();
+    // One entry per character set of the named family, the primary first; empty for a
+    // name no family has (compared case-insensitively).
+    std::vector<FontEntry> family(const QByteArray &faceNameCp932);
+
+    // Every face name the enumeration delivers, of any type, "@" faces included, each
+    // once, sorted: the screen's list of installed font names.
+    QStringList screenFontNames();
+
+    FaceInfo faceInfo(const QString &faceName);
+    // A font that draws exactly the named face ("@X" draws with X), at the given size;
+    // for a name that is not installed, the view's default family.
+    QFont drawFont(const QString &faceName, qreal pointSize);
+
+    // Test seam, see installFabricatedFonts().
+    void setFabricated(std::optional<std::vector<FabricatedFont>> fonts);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs everything the build, the program and the tests need on Debian 12.
+# Idempotent: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
+  qt6-documentation-tools libqt6help6 libqt6sql6-sqlite qt6-translations-l10n
+  qt6-l10n-tools libgl-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev
+  fonts-dejavu-core fonts-ipafont-gothic fonts-vlgothic fonts-opensymbol
+  fonts-urw-base35 xfonts-base
+  python3 python3-fonttools
+  libreoffice-writer-nogui
+  xvfb xauth imagemagick
+  desktop-file-utils appstream dpkg-dev file
+  clang libclang-rt-14-dev llvm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
