@@ -14,7 +14,9 @@ using BYTE = std::uint8_t;
 constexpr int LF_FACESIZE = 32;
 constexpr int LF_FULLFACESIZE = 64;
 
-constexpr int TRUETYPE_FONTTYPE = 4;
+constexpr int RASTER_FONTTYPE = 1; // bitmap fonts, sfnt files with bitmap glyphs only
+constexpr int DEVICE_FONTTYPE = 2;
+constexpr int TRUETYPE_FONTTYPE = 4; // sfnt fonts with outlines (glyf, CFF or CFF2)
 
 constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FIXED_PITCH = 1;

@@ -13,7 +13,7 @@
 // What the view needs to know of a face name.
 struct FaceInfo
 {
-    bool installed = false;        // some delivered entry carries this face name
+    bool installed = false;         // some delivered entry carries this face name
     BYTE charSet = DEFAULT_CHARSET; // that of the first entry delivered under the name
     BYTE pitch = DEFAULT_PITCH;     // FIXED_PITCH, VARIABLE_PITCH or DEFAULT_PITCH
     // Vertical metrics in font units, for the height of a line not yet laid out.
@@ -60,6 +60,10 @@ public:
 
     // Test seam, see installFabricatedFonts().
     void setFabricated(std::optional<std::vector<FabricatedFont>> fonts);
+
+    // The order of face names in every sorted font list: Japanese collation, case
+    // ignored, ties broken by code point.
+    static bool lessFaceName(const QString &a, const QString &b);
 
 private:
     struct Impl;

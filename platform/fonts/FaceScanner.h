@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <optional>
+#include <vector>
+
+#include "platform/fonts/FontEnum.h"
+
+// What the index keeps of one face of one font file.
+struct ScannedFace
+{
+    QByteArray file; // as fontconfig gives it (bytes of the file system)
+    int index = 0;   // face index inside the file
+
+    // Fontconfig's first family and style: the names Qt registers the face under.
+    QString fcFamily;
+    QString fcStyle;
+
+    QString faceName; // not yet cut to the field's length
+    QString fullName;
+
+    std::vector<BYTE> charsets; // ascending bit order, never empty
+    BYTE pitch = VARIABLE_PITCH;
+    bool sfnt = false;
+    bool scalable = false;
+    bool outlines = false; // sfnt with glyf, CFF or CFF2 outlines
+
+    double weight = 400; // OpenType scale
+    bool upright = true;
+
+    int ascender = 0;
+    int descender = 0;
+    int lineGap = 0;
+    int unitsPerEm = 0;
+
+    bool trueType() const { return sfnt && outlines; }
+};
+
+// Reads one face that fontconfig listed. Returns nothing when FreeType cannot open or
+// parse it.
+std::optional<ScannedFace> scanFace(FT_Library library, const FcPattern *pattern);
+
+// The same for a face FreeType has opened already; the fontconfig pattern supplies the
+// names of last resort, the style and the spacing (it may be null).
+std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern);

@@ -1,0 +1,384 @@
+#include "platform/fonts/FontIndex.h"
+
+#include <QCollator>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
+#include "platform/core/Cp932.h"
+#include "platform/fonts/Charsets.h"
+#include "platform/fonts/FaceScanner.h"
+#include "platform/fonts/FontHandles.h"
+
+namespace {
+
+// One face name the enumeration delivers, with the font it stands for.
+struct IndexedFamily
+{
+    QString name; // as the program reads it back from lfFaceName
+    QByteArray nameBytes;
+    QByteArray fullNameBytes;
+    std::vector<BYTE> charsets; // enumeration order, the primary first
+    BYTE pitch = VARIABLE_PITCH;
+    int fontType = 0;
+    // The font itself, as Qt knows it.
+    QString fcFamily;
+    QString fcStyle;
+    QByteArray file;
+    int index = 0;
+    int ascender = 0;
+    int descender = 0;
+    int lineGap = 0;
+    int unitsPerEm = 0;
+};
+
+QString foldName(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// A name as it comes back from the CP932 field: cut to the field, unencodable
+// characters become what the bytes say.
+QByteArray fieldBytes(const QString &name, int maxBytes)
+{
+    return Cp932::fromUnicode(Cp932::leftBytes(name, maxBytes));
+}
+
+void copyField(char *field, int size, const QByteArray &bytes)
+{
+    const int n = std::min<int>(int(bytes.size()), size - 1);
+    std::memcpy(field, bytes.constData(), size_t(n));
+    field[n] = '\0';
+}
+
+FontEntry makeEntry(const QByteArray &faceName, const QByteArray &fullName, BYTE charSet,
+                    BYTE pitchAndFamily, int fontType)
+{
+    FontEntry entry;
+    entry.elf.elfLogFont.lfCharSet = charSet;
+    entry.elf.elfLogFont.lfPitchAndFamily = pitchAndFamily;
+    copyField(entry.elf.elfLogFont.lfFaceName, LF_FACESIZE, faceName);
+    copyField(entry.elf.elfFullName, LF_FULLFACESIZE, fullName);
+    entry.fontType = fontType;
+    return entry;
+}
+
+int fontTypeOf(const ScannedFace &face)
+{
+    if (face.trueType())
+        return TRUETYPE_FONTTYPE;
+    // An sfnt without outlines has bitmap glyphs only; Type 1 and other outline formats
+    // are vector fonts.
+    return (face.sfnt || !face.scalable) ? RASTER_FONTTYPE : 0;
+}
+
+// Which of two faces with the same face name stands for it: an sfnt with outlines, then
+// any sfnt; upright; the weight nearest regular; then the lowest file path.
+bool betterRepresentative(const ScannedFace &a, const ScannedFace &b)
+{
+    const auto rank = [](const ScannedFace &f) {
+        return std::make_tuple(f.trueType() ? 0 : (f.sfnt ? 1 : 2), f.upright ? 0 : 1,
+                               std::abs(f.weight - 400.0));
+    };
+    const auto ra = rank(a);
+    const auto rb = rank(b);
+    if (ra != rb)
+        return ra < rb;
+    if (a.file != b.file)
+        return a.file < b.file;
+    return a.index < b.index;
+}
+
+bool codePointLess(const QString &a, const QString &b)
+{
+    const QList<uint> ua = a.toUcs4();
+    const QList<uint> ub = b.toUcs4();
+    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+}
+
+} // namespace
+
+struct FontIndex::Impl
+{
+    FontHandles::Library library;
+    bool built = false;
+    std::vector<IndexedFamily> families;
+    QHash<QString, int> byName; // folded face name → families
+    QStringList sortedNames;
+    std::optional<std::vector<FabricatedFont>> fabricated;
+
+    void ensureBuilt()
+    {
+        if (!built)
+            build();
+    }
+    void build();
+    void addFamily(IndexedFamily family)
+    {
+        const QString key = foldName(family.name);
+        if (byName.contains(key))
+            return;
+        byName.insert(key, int(families.size()));
+        families.push_back(std::move(family));
+    }
+    const IndexedFamily *find(const QString &name)
+    {
+        ensureBuilt();
+        const auto it = byName.constFind(foldName(name));
+        return it == byName.constEnd() ? nullptr : &families[size_t(*it)];
+    }
+};
+
+void FontIndex::Impl::build()
+{
+    built = true;
+    families.clear();
+    byName.clear();
+    sortedNames.clear();
+
+    if (!library) {
+        FT_Library raw = nullptr;
+        if (FT_Init_FreeType(&raw) != 0)
+            return;
+        library.reset(raw);
+    }
+
+    FontHandles::Pattern all(FcPatternCreate());
+    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE,
+                                                    FC_FULLNAME, FC_WEIGHT, FC_SLANT, FC_SPACING,
+                                                    static_cast<char *>(nullptr)));
+    if (!all || !objects)
+        return;
+    FontHandles::FontSet set(FcFontList(nullptr, all.get(), objects.get()));
+    if (!set)
+        return;
+
+    // The face that stands for each face name, in the order first seen.
+    std::vector<ScannedFace> chosen;
+    QHash<QString, size_t> chosenByName;
+    QSet<QPair<QByteArray, int>> seenFaces;
+    for (int i = 0; i < set->nfont; ++i) {
+        const FcPattern *pattern = set->fonts[i];
+        int index = 0;
+        if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch && (index >> 16))
+            continue; // a named instance of a variable font: its family is the base face's
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+            continue;
+        const auto faceKey = qMakePair(QByteArray(reinterpret_cast<const char *>(file)), index);
+        if (seenFaces.contains(faceKey))
+            continue;
+        seenFaces.insert(faceKey);
+
+        std::optional<ScannedFace> face = scanFace(library.get(), pattern);
+        if (!face)
+            continue; // FreeType cannot read it: leave it out, go on with the others
+        const QString key = foldName(Cp932::toUnicode(fieldBytes(face->faceName, LF_FACESIZE - 1)));
+        const auto it = chosenByName.constFind(key);
+        if (it == chosenByName.constEnd()) {
+            chosenByName.insert(key, chosen.size());
+            chosen.push_back(std::move(*face));
+        } else if (betterRepresentative(*face, chosen[*it])) {
+            chosen[*it] = std::move(*face);
+        }
+    }
+
+    families.reserve(chosen.size() * 2);
+    std::vector<size_t> vertical;
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const ScannedFace &face = chosen[i];
+        IndexedFamily family;
+        family.nameBytes = fieldBytes(face.faceName, LF_FACESIZE - 1);
+        family.name = Cp932::toUnicode(family.nameBytes);
+        family.fullNameBytes = fieldBytes(face.fullName, LF_FULLFACESIZE - 1);
+        family.charsets = Charsets::enumerationOrder(face.charsets);
+        family.pitch = face.pitch;
+        family.fontType = fontTypeOf(face);
+        family.fcFamily = face.fcFamily;
+        family.fcStyle = face.fcStyle;
+        family.file = face.file;
+        family.index = face.index;
+        family.ascender = face.ascender;
+        family.descender = face.descender;
+        family.lineGap = face.lineGap;
+        family.unitsPerEm = face.unitsPerEm;
+        if (face.trueType() && Charsets::hasVerticalFace(face.charsets))
+            vertical.push_back(families.size());
+        addFamily(std::move(family));
+    }
+    // The vertical twins come after every horizontal face, so a font whose own name
+    // begins with "@" keeps it.
+    for (size_t i : vertical) {
+        IndexedFamily twin = families[i];
+        const ScannedFace *face = nullptr;
+        for (const ScannedFace &f : chosen) {
+            if (f.file == twin.file && f.index == twin.index) {
+                face = &f;
+                break;
+            }
+        }
+        const QString name = QLatin1Char('@') + (face ? face->faceName : twin.name);
+        const QString full = QLatin1Char('@') + (face ? face->fullName : twin.name);
+        twin.nameBytes = fieldBytes(name, LF_FACESIZE - 1);
+        twin.name = Cp932::toUnicode(twin.nameBytes);
+        twin.fullNameBytes = fieldBytes(full, LF_FULLFACESIZE - 1);
+        addFamily(std::move(twin));
+    }
+
+    for (const IndexedFamily &f : families)
+        sortedNames.append(f.name);
+    std::sort(sortedNames.begin(), sortedNames.end(), &FontIndex::lessFaceName);
+}
+
+FontIndex::FontIndex() : d(std::make_unique<Impl>()) {}
+
+FontIndex::~FontIndex() = default;
+
+void FontIndex::refreshIfChanged()
+{
+    if (!d->built)
+        return;
+    if (FcConfigUptoDate(nullptr))
+        return;
+    FcInitBringUptoDate();
+    d->built = false;
+}
+
+std::vector<FontEntry> FontIndex::families()
+{
+    std::vector<FontEntry> result;
+    if (d->fabricated) {
+        QSet<QString> seen;
+        for (const FabricatedFont &f : *d->fabricated) {
+            const QString key = foldName(Cp932::toUnicode(f.faceName));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            result.push_back(
+                makeEntry(f.faceName, f.fullName, f.charSet, f.pitchAndFamily, f.fontType));
+        }
+        return result;
+    }
+    d->ensureBuilt();
+    result.reserve(d->families.size());
+    for (const IndexedFamily &f : d->families)
+        result.push_back(
+            makeEntry(f.nameBytes, f.fullNameBytes, f.charsets.front(), f.pitch, f.fontType));
+    return result;
+}
+
+std::vector<FontEntry> FontIndex::family(const QByteArray &faceNameCp932)
+{
+    std::vector<FontEntry> result;
+    const QString key = foldName(Cp932::toUnicode(faceNameCp932));
+    if (d->fabricated) {
+        for (const FabricatedFont &f : *d->fabricated) {
+            if (foldName(Cp932::toUnicode(f.faceName)) == key)
+                result.push_back(
+                    makeEntry(f.faceName, f.fullName, f.charSet, f.pitchAndFamily, f.fontType));
+        }
+        return result;
+    }
+    const IndexedFamily *f = d->find(Cp932::toUnicode(faceNameCp932));
+    if (!f)
+        return result;
+    for (BYTE cs : f->charsets)
+        result.push_back(makeEntry(f->nameBytes, f->fullNameBytes, cs, f->pitch, f->fontType));
+    return result;
+}
+
+QStringList FontIndex::screenFontNames()
+{
+    if (d->fabricated) {
+        QStringList names;
+        QSet<QString> seen;
+        for (const FabricatedFont &f : *d->fabricated) {
+            const QString name = Cp932::toUnicode(f.faceName);
+            if (seen.contains(foldName(name)))
+                continue;
+            seen.insert(foldName(name));
+            names.append(name);
+        }
+        std::sort(names.begin(), names.end(), &FontIndex::lessFaceName);
+        return names;
+    }
+    d->ensureBuilt();
+    return d->sortedNames;
+}
+
+FaceInfo FontIndex::faceInfo(const QString &faceName)
+{
+    FaceInfo info;
+    if (d->fabricated) {
+        const QString key = foldName(faceName);
+        for (const FabricatedFont &f : *d->fabricated) {
+            if (foldName(Cp932::toUnicode(f.faceName)) == key) {
+                info.installed = true;
+                info.charSet = f.charSet;
+                info.pitch = f.pitchAndFamily & 3;
+                break;
+            }
+        }
+        if (!info.installed)
+            return info;
+        // Metrics, where a real font carries the name.
+        if (const IndexedFamily *real = d->find(faceName)) {
+            info.ascender = real->ascender;
+            info.descender = real->descender;
+            info.lineGap = real->lineGap;
+            info.unitsPerEm = real->unitsPerEm;
+        }
+        return info;
+    }
+    const IndexedFamily *f = d->find(faceName);
+    if (!f)
+        return info;
+    info.installed = true;
+    info.charSet = f->charsets.front();
+    info.pitch = f->pitch;
+    info.ascender = f->ascender;
+    info.descender = f->descender;
+    info.lineGap = f->lineGap;
+    info.unitsPerEm = f->unitsPerEm;
+    return info;
+}
+
+QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
+{
+    QFont font;
+    const IndexedFamily *f = d->find(faceName);
+    if (f && !f->fcFamily.isEmpty()) {
+        font.setFamilies({f->fcFamily});
+        if (!f->fcStyle.isEmpty())
+            font.setStyleName(f->fcStyle);
+    } else {
+        font = QGuiApplication::font();
+    }
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    return font;
+}
+
+void FontIndex::setFabricated(std::optional<std::vector<FabricatedFont>> fonts)
+{
+    d->fabricated = std::move(fonts);
+}
+
+bool FontIndex::lessFaceName(const QString &a, const QString &b)
+{
+    // Configured once, then only read.
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Japanese, QLocale::Japan));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int order = collator.compare(a, b);
+    if (order != 0)
+        return order < 0;
+    return codePointLess(a, b);
+}
