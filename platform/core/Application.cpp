@@ -85,7 +85,8 @@ int TApplication::messageBox(const QString &text, const QString &caption, unsign
         return m_messageBox(text, caption, flags);
     QMessageBox box;
     box.setWindowTitle(caption);
-    box.setText(text);
+    // The program joins lines with CR LF; a label wants a plain line feed.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setWindowModality(Qt::ApplicationModal);
     if ((flags & 0xF0) == MB_ICONEXCLAMATION)
         box.setIcon(QMessageBox::Warning);

@@ -1,0 +1,53 @@
+#include "platform/core/ListBox.h"
+
+#include <QLocale>
+
+TListBox::TListBox(QWidget *parent) : QListWidget(parent), m_collator(makeCollator())
+{
+}
+
+QCollator TListBox::makeCollator()
+{
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+bool TListBox::lessText(const QCollator &collator, const QString &a, const QString &b)
+{
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c < 0;
+    return a < b; // code point order keeps the sort total
+}
+
+int TListBox::addSorted(const QString &text)
+{
+    // Binary search for the first item greater than text: equal items keep their order.
+    int lo = 0;
+    int hi = count();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (lessText(m_collator, text, item(mid)->text()))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    insertItem(lo, text);
+    return lo;
+}
+
+QString TListBox::itemText(int row) const
+{
+    const QListWidgetItem *it = item(row);
+    return it ? it->text() : QString();
+}
+
+QStringList TListBox::itemTexts() const
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        texts << item(i)->text();
+    return texts;
+}

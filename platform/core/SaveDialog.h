@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+// The save dialog: a title, one filter, a default extension added to a name typed without
+// one, an overwrite prompt, and the confirmed name kept for the next run. Always Qt's own
+// dialog: native and portal dialogs may ask about overwriting before the extension is
+// added, so typing "book" could replace book.rtf unasked.
+class TSaveDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSaveDialog(QObject *parent = nullptr);
+
+    void setTitle(const QString &title) { m_title = title; }
+    // "description|pattern", as the layout stores it.
+    void setFilter(const QString &filter) { m_filter = filter; }
+    void setDefaultExt(const QString &extension) { m_defaultExt = extension; }
+    void setFileName(const QString &name) { m_fileName = name; }
+    const QString &fileName() const { return m_fileName; }
+    void setHelpContext(int context) { m_helpContext = context; }
+
+    // Runs the dialog modally; true when the user confirmed a name.
+    bool execute(QWidget *parent);
+
+    // Tests drive the real dialog: the hook is called with it once it is showing.
+    using DialogHook = std::function<void(QFileDialog *dialog)>;
+    void setDialogHook(DialogHook hook) { m_hook = std::move(hook); }
+
+private:
+    QString m_title;
+    QString m_filter;
+    QString m_defaultExt;
+    QString m_fileName;
+    int m_helpContext = 0;
+    DialogHook m_hook;
+};

@@ -1,0 +1,248 @@
+#include "shell/Unit1.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+
+#include "platform/core/Application.h"
+#include "platform/core/Handler.h"
+#include "platform/core/SysUtils.h"
+#include "platform/help/HelpKeys.h"
+#include "platform/help/WinHelp.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "shell/Unit4.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const QString noBookHint = QStringLiteral("見本帳は作成されていません");
+
+// The executable's full path with its extension replaced by ".HLP".
+QString helpFilePath()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    QString name = exe.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return exe.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".HLP");
+}
+
+void setEnabledIfChanged(QAction *action, bool enabled)
+{
+    // Changing a state that did not change would repaint the menu bar, which wakes the
+    // event loop again and keeps the idle pass spinning.
+    if (action->isEnabled() != enabled)
+        action->setEnabled(enabled);
+}
+
+bool isViewCommandKey(const QKeyEvent *key)
+{
+    return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
+           key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Delete);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+
+    N2 = MainMenuFile->insertSeparator(FileMenuExit);
+    N5 = MainMenuEdit->insertSeparator(EditMenuSelectAll);
+    N1 = MainMenuHelp->insertSeparator(HelpMenuAbout);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(PopupMenuCopy);
+    N4 = PopupMenu1->addSeparator();
+    PopupMenu1->addAction(PopUpMenuRun);
+    N3 = PopupMenu1->addSeparator();
+    PopupMenu1->addAction(PopUpMenuEnv);
+    PopupMenu1->addAction(PopUpMenuMessage);
+
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setTitle(QStringLiteral("見本帳を保存"));
+    SaveDialog1->setFilter(QStringLiteral("ﾘｯﾁﾃｷｽﾄ(*.rtf)|*.RTF"));
+    SaveDialog1->setDefaultExt(QStringLiteral("rtf"));
+    SaveDialog1->setFileName(QStringLiteral("ORBELAIN.RTF"));
+    SaveDialog1->setHelpContext(160);
+
+    // The window's context menu serves the view too, instead of the view's own; and the
+    // menu commands, not the view, decide what Ctrl+C, Ctrl+A and Ctrl+Del do, so that a
+    // disabled command's shortcut runs nothing.
+    RichEdit1->setContextMenuPolicy(Qt::NoContextMenu);
+    RichEdit1->installEventFilter(this);
+
+    connectHandlers();
+    installHelpKeys(this, HELP_CONTEXT);
+
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    Application()->setOnIdle({});
+    Application()->setOnHint({});
+}
+
+void TForm1::connectHandlers()
+{
+    connectHandler(FileMenuSaveAs, &QAction::triggered, this, &TForm1::FileMenuSaveAsClick);
+    connectHandler(FileMenuExit, &QAction::triggered, this, &TForm1::FileMenuExitClick);
+    connectHandler(EditMenuCopy, &QAction::triggered, this, &TForm1::EditMenuCopyClick);
+    connectHandler(EditMenuDelete, &QAction::triggered, this, &TForm1::EditMenuDeleteClick);
+    connectHandler(EditMenuSelectAll, &QAction::triggered, this,
+                   &TForm1::EditMenuSelectAllClick);
+    connectHandler(RunMenuRun, &QAction::triggered, this, &TForm1::RunMenuRunClick);
+    connectHandler(OptionMenuEnv, &QAction::triggered, this, &TForm1::OptionMenuEnvClick);
+    connectHandler(OptionMenuMessage, &QAction::triggered, this,
+                   &TForm1::OptionMenuMessageClick);
+    connectHandler(HelpMenuAbout, &QAction::triggered, this, &TForm1::HelpMenuAboutClick);
+    connectHandler(HelpMenuContents, &QAction::triggered, this, &TForm1::HelpMenuContentsClick);
+    connectHandler(HelpMenuTopic, &QAction::triggered, this, &TForm1::HelpMenuTopicClick);
+    connectHandler(PopupMenuCopy, &QAction::triggered, this, &TForm1::EditMenuCopyClick);
+    connectHandler(PopUpMenuRun, &QAction::triggered, this, &TForm1::RunMenuRunClick);
+    connectHandler(PopUpMenuEnv, &QAction::triggered, this, &TForm1::OptionMenuEnvClick);
+    connectHandler(PopUpMenuMessage, &QAction::triggered, this, &TForm1::OptionMenuMessageClick);
+}
+
+QString TForm1::hint() const
+{
+    return property("Hint").toString();
+}
+
+void TForm1::setHint(const QString &text)
+{
+    setProperty("Hint", text);
+}
+
+void TForm1::FormCreate()
+{
+    Application()->setOnIdle([this](bool &done) { ApplicationIdle(done); });
+    Application()->setOnHint([this] { ApplicationHint(); });
+    Application()->setHelpFile(helpFilePath());
+    const QString title = QStringLiteral("Orbelain") + formatYY(now());
+    Application()->setTitle(title);
+    setWindowTitle(title);
+    RichEdit1->clearAll();
+    setHint(noBookHint);
+    StatusBar1->setPanelText(0, QString());
+    StatusBar1->setPanelText(1, noBookHint);
+}
+
+void TForm1::FileMenuSaveAsClick()
+{
+    if (!SaveDialog1->execute(this))
+        return;
+    RichEdit1->saveToFile(SaveDialog1->fileName());
+}
+
+void TForm1::FileMenuExitClick()
+{
+    close();
+}
+
+void TForm1::EditMenuCopyClick()
+{
+    RichEdit1->copyToClipboard();
+}
+
+void TForm1::EditMenuDeleteClick()
+{
+    const int answer = Application()->messageBox(
+        QStringLiteral("作成した見本帳の内容を破棄します．\r\nよろしいですか"),
+        QStringLiteral("見本帳の削除確認"), MB_OKCANCEL | MB_ICONEXCLAMATION);
+    if (answer != IDOK)
+        return;
+    ListBox1->clear();
+    RichEdit1->clearAll();
+    setHint(noBookHint);
+    StatusBar1->setPanelText(0, QString());
+    StatusBar1->setPanelText(1, hint());
+}
+
+void TForm1::EditMenuSelectAllClick()
+{
+    RichEdit1->selectAllText();
+}
+
+void TForm1::OptionMenuEnvClick()
+{
+    Form2->exec();
+}
+
+void TForm1::OptionMenuMessageClick()
+{
+    Form3->exec();
+}
+
+void TForm1::HelpMenuAboutClick()
+{
+    Form4->exec();
+}
+
+void TForm1::HelpMenuContentsClick()
+{
+    WinHelpA(this, Application()->helpFile(), HELP_CONTENTS, 0);
+}
+
+void TForm1::HelpMenuTopicClick()
+{
+    WinHelpA(this, Application()->helpFile(), HELP_FINDER, 0);
+}
+
+void TForm1::ApplicationIdle(bool &done)
+{
+    const bool hasLines = RichEdit1->lineCount() > 0;
+    setEnabledIfChanged(FileMenuSaveAs, hasLines);
+    setEnabledIfChanged(EditMenuSelectAll, hasLines);
+    setEnabledIfChanged(EditMenuDelete, hasLines);
+    const bool hasSelection = RichEdit1->selLength() > 0;
+    setEnabledIfChanged(EditMenuCopy, hasSelection);
+    setEnabledIfChanged(PopupMenuCopy, EditMenuCopy->isEnabled());
+    done = true;
+}
+
+void TForm1::ApplicationHint()
+{
+    StatusBar1->setPanelText(1, Application()->hint());
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // The program ends with its main window, whatever other window (help) is still open.
+    QCoreApplication::quit();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == RichEdit1) {
+        if (event->type() == QEvent::ShortcutOverride &&
+            isViewCommandKey(static_cast<QKeyEvent *>(event))) {
+            event->ignore(); // leave the key to the menu command's shortcut
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && isViewCommandKey(static_cast<QKeyEvent *>(event)))
+            return true; // the command was disabled: the key does nothing
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
