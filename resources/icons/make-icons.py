@@ -35,9 +35,9 @@ PALETTE = [
     (28, 52, 120),    # 10 blue ink
     (92, 112, 176),   # 11 blue mid
     (176, 188, 224),  # 12 blue pale
-    (236, 226, 200),  # 13 page warm
+    (232, 231, 226),  # 13 page grey
     (56, 16, 20),     # 14 cover edge
-    (240, 160, 150),  # 15 cover pale
+    (208, 208, 214),  # 15 pale grey
 ]
 
 INK = (24, 24, 32)
@@ -46,7 +46,8 @@ PAGE = (255, 253, 244)
 PAGE_SHADE = (226, 222, 208)
 COVER = (160, 36, 40)
 COVER_EDGE = (96, 18, 26)
-SPINE = (128, 128, 136)
+SPINE = (176, 176, 184)
+GUTTER = (128, 128, 136)
 LINE = (150, 150, 158)
 
 
@@ -112,42 +113,42 @@ def page_outline(x0, x1, top_outer, top_inner, bottom):
 
 def shapes():
     s = []
-    # Cover, a little larger than the pages, with a darker rim.
-    s.append(fill(COVER_EDGE, [(0.5, 7), (31.5, 7), (31.5, 29.5), (17.5, 29.5),
-                               (16, 30.5), (14.5, 29.5), (0.5, 29.5)]))
-    s.append(fill(COVER, [(1.5, 8), (30.5, 8), (30.5, 28.5), (17.5, 28.5),
-                          (16, 29.5), (14.5, 28.5), (1.5, 28.5)]))
+    # Cover, a little larger than the pages, with a darker rim.  Edges lie on
+    # whole units so that the 32 x 32 image stays sharp.
+    s.append(fill(COVER_EDGE, [(0, 8), (32, 8), (32, 30), (18, 30), (16, 31),
+                               (14, 30), (0, 30)]))
+    s.append(fill(COVER, [(1, 9), (31, 9), (31, 29), (1, 29)]))
     # Page edges seen under the open pages.
-    s.append(fill(PAGE_SHADE, page_outline(2, 16, 4.5, 6, 28)))
-    s.append(fill(PAGE_SHADE, page_outline(30, 16, 4.5, 6, 28)))
-    # The two pages.
-    s.append(fill(PAGE, page_outline(2, 15.5, 3.5, 5, 27)))
-    s.append(fill(PAGE, page_outline(30, 16.5, 3.5, 5, 27)))
-    # Spine.
-    s.append(fill(SPINE, [(15.5, 5), (16.5, 5), (16.5, 28), (15.5, 28)]))
+    s.append(fill(PAGE_SHADE, page_outline(1, 16, 5, 6, 28)))
+    s.append(fill(PAGE_SHADE, page_outline(31, 16, 5, 6, 28)))
+    # The two pages, meeting in a shaded gutter.
+    s.append(fill(PAGE, page_outline(2, 16, 4, 5, 27)))
+    s.append(fill(PAGE, page_outline(30, 16, 4, 5, 27)))
+    s.append(fill(SPINE, [(15, 5), (17, 5), (17, 28), (15, 28)]))
+    s.append(fill(GUTTER, [(15.75, 5), (16.25, 5), (16.25, 28), (15.75, 28)]))
 
     # "A" on the left page: a thin left stem, a heavy right stem, as a
     # type specimen shows a face's contrast.
-    s.append(line(INK, 1.0, (4.5, 19), ("L", (8.5, 6.5))))
-    s.append(fill(INK, [(8, 6), (9.6, 6), (13.8, 19.5), (11.6, 19.5)]))
-    s.append(line(INK, 1.0, (6, 15), ("L", (11.6, 15))))
-    s.append(line(INK, 1.0, (3.5, 19.5), ("L", (6, 19.5))))     # serifs
+    s.append(line(INK, 1.0, (5, 19), ("L", (8.5, 6.5))))
+    s.append(fill(INK, [(8, 6), (9.6, 6), (13.6, 19.5), (11.4, 19.5)]))
+    s.append(line(INK, 1.0, (6.5, 15), ("L", (11.4, 15))))
+    s.append(line(INK, 1.0, (4, 19.5), ("L", (6.5, 19.5))))     # serifs
     s.append(line(INK, 1.0, (10.5, 19.5), ("L", (14.5, 19.5))))
 
     # "あ" on the right page.
-    s.append(line(BLUE, 1.1, (18.5, 8.5), ("L", (26.5, 8))))                 # top bar
-    s.append(line(BLUE, 1.1, (21.8, 6), ("Q", (21.4, 13), (23, 19.5))))       # down stroke
-    s.append(line(BLUE, 1.1, (25.8, 11.5),                                    # loop
-                  ("Q", (22, 19.5), (19.6, 18.5)),
-                  ("Q", (17.6, 17), (19.8, 14.2)),
-                  ("Q", (22.5, 11.6), (25.5, 12.6)),
-                  ("Q", (28.8, 13.8), (27.6, 17)),
-                  ("Q", (26.6, 19.4), (24.6, 20.2))))
+    s.append(line(BLUE, 1.0, (18.5, 8.5), ("L", (26.5, 8.2))))                # top bar
+    s.append(line(BLUE, 1.0, (21.5, 6), ("Q", (21.2, 13), (22.6, 19.5))))     # down stroke
+    s.append(line(BLUE, 1.0, (25.5, 11),                                      # loop
+                  ("Q", (22.5, 19), (20, 18.5)),
+                  ("Q", (18, 17.5), (19.5, 15)),
+                  ("Q", (22, 12), (25.3, 12.5)),
+                  ("Q", (28.6, 13.4), (27.8, 16.6)),
+                  ("Q", (27, 19.2), (24.5, 20))))
 
     # Sample lines in smaller sizes below each glyph.
-    for y, x0, x1 in ((22.5, 3.5, 14), (24.5, 3.5, 11.5)):
+    for y, x0, x1 in ((22.5, 4, 14), (24.5, 4, 11.5)):
         s.append(line(LINE, 1.0, (x0, y), ("L", (x1, y))))
-    for y, x0, x1 in ((22.5, 18, 28.5), (24.5, 18, 26)):
+    for y, x0, x1 in ((22.5, 18, 28), (24.5, 18, 25.5)):
         s.append(line(LINE, 1.0, (x0, y), ("L", (x1, y))))
     return s
 
@@ -233,8 +234,11 @@ def coverage(shape, size, ss):
     return cov
 
 
-def render(size, shape_list, ss=4):
-    """Straight-alpha RGBA floats, shapes painted in order."""
+def render(size, shape_list, ss=4, crisp=False):
+    """Straight-alpha RGBA floats, shapes painted in order.
+
+    crisp steepens the edges, for the 16-colour image, where faint
+    anti-aliasing would only turn into specks of the nearest palette colour."""
     full = ss * ss
     img = [(0.0, 0.0, 0.0, 0.0)] * (size * size)
     for sh in shape_list:
@@ -244,6 +248,10 @@ def render(size, shape_list, ss=4):
             if not c:
                 continue
             a = c / full
+            if crisp:
+                a = min(1.0, max(0.0, (a - 0.25) / 0.5))
+                if a == 0:
+                    continue
             dr, dg, db, da = img[i]
             oa = a + da * (1 - a)
             img[i] = ((r * a + dr * da * (1 - a)) / oa,
@@ -308,7 +316,7 @@ def main():
     shape_list = shapes()
     os.makedirs(out, exist_ok=True)
     write_svg(os.path.join(out, "orbelain.svg"), shape_list)
-    write_png_palette(os.path.join(out, "orbelain32.png"), 32, render(32, shape_list, 8))
+    write_png_palette(os.path.join(out, "orbelain32.png"), 32, render(32, shape_list, 8, crisp=True))
     for size in THEME_SIZES:
         d = os.path.join(out, "hicolor", "%dx%d" % (size, size))
         os.makedirs(d, exist_ok=True)

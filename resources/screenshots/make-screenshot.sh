@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Makes the screenshot the AppStream metainfo shows: the real main window with a
+# sample book in it, on a virtual X server.
+#
+#   make-screenshot.sh [EXECUTABLE] [OUTPUT.png]
+#
+# EXECUTABLE defaults to build/bin/Orbelain, OUTPUT to main-window.png beside this
+# script. Needs Xvfb (xvfb), xdotool and import (imagemagick).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+exe=${1:-$repo/build/bin/Orbelain}
+out=${2:-$here/main-window.png}
+
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+[ -x "$exe" ] || { echo "no executable at $exe (build the program first)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to the descriptor.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Orbelain's windows are all titled "Orbelain" followed by the year.
+windows() { xdotool search --onlyvisible --name '^Orbelain[0-9][0-9]$' 2>/dev/null || true; }
+
+QT_QPA_PLATFORM=xcb LANG=${LANG:-C.UTF-8} "$exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+main=""
+for _ in $(seq 300); do
+    main=$(windows | head -n1)
+    [ -n "$main" ] && break
+    kill -0 "$app_pid" 2>/dev/null || { echo "the program ended:" >&2; cat "$work/app.log" >&2; exit 1; }
+    sleep 0.1
+done
+[ -n "$main" ] || { echo "the main window did not appear" >&2; exit 1; }
+sleep 1
+
+# No window manager runs here, so give the window the focus ourselves, then press
+# F5 (Run) through the XTest extension, as a keyboard would.
+xdotool windowfocus --sync "$main"
+xdotool key F5
+
+# The run shows its progress dialog until the book is complete; wait until only
+# the main window is left, for two seconds in a row.
+calm=0
+for _ in $(seq 1200); do
+    if [ "$(windows | wc -l)" -le 1 ]; then
+        calm=$((calm + 1))
+        [ "$calm" -ge 20 ] && break
+    else
+        calm=0
+    fi
+    sleep 0.1
+done
+[ "$calm" -ge 20 ] || { echo "the run did not finish" >&2; exit 1; }
+
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+echo "wrote $out (${WIDTH}x${HEIGHT})"
