@@ -1,0 +1,183 @@
+// The platform's basic services: text-to-integer conversion, the "yy" date format,
+// CP932 byte counting and cutting, and the list box's order.
+#include <QTest>
+
+#include "platform/core/Application.h"
+#include "platform/core/Cp932.h"
+#include "platform/core/ListBox.h"
+#include "platform/core/SysUtils.h"
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void strToIntAcceptsSignAndDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("digits") << "12" << true << 12;
+        QTest::newRow("leading zero") << "09" << true << 9;
+        QTest::newRow("plus") << "+9" << true << 9;
+        QTest::newRow("minus") << "-5" << true << -5;
+        QTest::newRow("zero") << "0" << true << 0;
+        QTest::newRow("int max") << "2147483647" << true << 2147483647;
+        QTest::newRow("int min") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0;
+        QTest::newRow("leading blank") << " 9" << false << 0;
+        QTest::newRow("trailing blank") << "9 " << false << 0;
+        QTest::newRow("letters") << "ab" << false << 0;
+        QTest::newRow("digit then letter") << "1a" << false << 0;
+        QTest::newRow("full-width digit") << "１２" << false << 0;
+        QTest::newRow("overflow") << "2147483648" << false << 0;
+        QTest::newRow("two signs") << "+-1" << false << 0;
+    }
+    void strToIntAcceptsSignAndDigitsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        if (ok) {
+            QCOMPARE(strToInt(text), value);
+            return;
+        }
+        try {
+            strToInt(text);
+            QFAIL("no exception");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' は整数ではありません").arg(text));
+        }
+    }
+
+    void formatYYHasTwoDigits_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("yy");
+        QTest::newRow("2005") << 2005 << "05";
+        QTest::newRow("1997") << 1997 << "97";
+        QTest::newRow("2000") << 2000 << "00";
+        QTest::newRow("2026") << 2026 << "26";
+    }
+    void formatYYHasTwoDigits()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, yy);
+        QCOMPARE(formatYY(QDateTime(QDate(year, 1, 1), QTime(0, 0))), yy);
+    }
+
+    void clockCanBeSetAndRestored()
+    {
+        setClock([] { return QDateTime(QDate(2005, 3, 4), QTime(1, 2)); });
+        QCOMPARE(now().date().year(), 2005);
+        setClock({});
+        QVERIFY(qAbs(now().secsTo(QDateTime::currentDateTime())) < 5);
+    }
+
+    void cp932ByteLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("ascii") << "abc" << 3;
+        QTest::newRow("half-width kana") << "ﾌｫﾝﾄ" << 4;
+        QTest::newRow("kanji") << "美しい" << 6;
+        QTest::newRow("full-width blank") << "\u3000" << 2;
+        QTest::newRow("outside CP932") << "\u00e9" << 2; // é is not in CP932
+        QTest::newRow("beyond the BMP") << "\U0001F600" << 2;
+        QTest::newRow("mixed") << "ＭＳ Ｐゴシック" << 13;
+        QTest::newRow("line break") << "a\r\nb" << 4;
+    }
+    void cp932ByteLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
+        QCOMPARE(Cp932::byteLength(text), bytes);
+    }
+
+    void cp932LeftBytesCutsAtCharacterBoundary_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("fits") << "abc" << 3 << "abc";
+        QTest::newRow("single bytes") << "abcdef" << 4 << "abcd";
+        QTest::newRow("inside a double-byte char") << "a美し" << 2 << "a";
+        QTest::newRow("after a double-byte char") << "a美し" << 3 << "a美";
+        QTest::newRow("surrogate pair kept whole") << "a\U0001F600b" << 2 << "a";
+        QTest::newRow("surrogate pair fits") << "a\U0001F600b" << 3 << "a\U0001F600";
+        QTest::newRow("zero") << "abc" << 0 << "";
+        QTest::newRow("31 of a 32-byte name")
+            << QString(15, QChar(0x7F8E)) + "ab" << 31 << QString(15, QChar(0x7F8E)) + "a";
+    }
+    void cp932LeftBytesCutsAtCharacterBoundary()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, cut);
+        QCOMPARE(Cp932::leftBytes(text, limit), cut);
+    }
+
+    void cp932RoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << "Aa" << QByteArray("Aa");
+        QTest::newRow("kanji") << "美" << QByteArray("\x94\xfc");
+        QTest::newRow("half-width kana") << "ﾌ" << QByteArray("\xcc");
+        QTest::newRow("full-width blank") << "\u3000" << QByteArray("\x81\x40");
+        QTest::newRow("MS P Gothic") << "ＭＳ Ｐゴシック"
+                                     << QByteArray("\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56"
+                                                   "\x83\x62\x83\x4e");
+    }
+    void cp932RoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Cp932::fromUnicode(text), bytes);
+        QCOMPARE(Cp932::toUnicode(bytes), text);
+    }
+
+    void cp932UnencodableBecomesQuestionMark()
+    {
+        QCOMPARE(Cp932::fromUnicode(QStringLiteral("a\u00e9\U0001F600b")), QByteArray("a??b"));
+        char out[2];
+        QCOMPARE(Cp932::encode(0xE9, out), 0);
+        QCOMPARE(Cp932::encode(0x7F8E, out), 2);
+    }
+
+    void cp932InvalidBytesAreReplaced()
+    {
+        // A lead byte with nothing after it.
+        QCOMPARE(Cp932::toUnicode(QByteArray("a\x82")), QStringLiteral("a\uFFFD"));
+    }
+
+    void listBoxSortsJapaneseCaseInsensitively()
+    {
+        TListBox list;
+        const QStringList names{QStringLiteral("VL ゴシック"), QStringLiteral("dejavu Sans"),
+                                QStringLiteral("DejaVu Sans"), QStringLiteral("Bitstream"),
+                                QStringLiteral("@VL ゴシック"), QStringLiteral("DejaVu Sans")};
+        for (const QString &n : names)
+            list.addSorted(n);
+        QCOMPARE(list.count(), names.size()); // duplicates are kept
+        const QStringList items = list.itemTexts();
+        for (int i = 1; i < items.size(); ++i)
+            QVERIFY2(!TListBox::lessText(TListBox::makeCollator(), items[i], items[i - 1]),
+                     qPrintable(items.join(QLatin1Char('|'))));
+        // Case does not separate equal names; code point order breaks the tie.
+        const int upper = items.indexOf(QStringLiteral("DejaVu Sans"));
+        const int lower = items.indexOf(QStringLiteral("dejavu Sans"));
+        QCOMPARE(lower, upper + 2);
+        QVERIFY(items.indexOf(QStringLiteral("Bitstream")) < upper);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestCore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_core.moc"
