@@ -1,0 +1,225 @@
+#include "samplebook/Unit5.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QScopedValueRollback>
+#include <QShowEvent>
+
+#include <array>
+
+#include "catalogue/CharsetCategory.h"
+#include "catalogue/FontCatalogue.h"
+#include "platform/core/Application.h"
+#include "platform/core/Cp932.h"
+#include "platform/core/Handler.h"
+#include "platform/core/SysUtils.h"
+#include "samplebook/SampleBookWriter.h"
+#include "samplebook/ScreenDc.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "shell/Unit1.h"
+
+TForm5 *Form5 = nullptr;
+
+namespace {
+
+const QString writingText = QStringLiteral("Orbelain ： Writing...");
+const QString cancelText = QStringLiteral("Orbelain ： Cancel");
+const QString finishedText = QStringLiteral("Orbelain ： 終了");
+const QString cancelCaption = QStringLiteral("&Cancel");
+const QString okCaption = QStringLiteral("&OK");
+const QString stoppedHint = QStringLiteral("見本帳の作成は中断されました");
+const QString standardHeadingFace = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr int standardHeadingSize = 12;
+
+// What a run writes: per charset category, the sample text and the heading font.
+struct RunSettings
+{
+    std::array<QString, CHARSET_CATEGORY_COUNT> sampleTexts;
+    std::array<QString, CHARSET_CATEGORY_COUNT> headingFaces;
+    std::array<int, CHARSET_CATEGORY_COUNT> headingSizes{};
+};
+
+QString chosenText(const QAbstractButton *standard, const QLineEdit *standardEdit,
+                   const QLineEdit *customEdit)
+{
+    return standard->isChecked() ? standardEdit->text() : customEdit->text();
+}
+
+RunSettings readRunSettings()
+{
+    RunSettings s;
+    s.sampleTexts[SYMBOL_CATEGORY] = chosenText(Form3->RadioButton1, Form3->Edit4, Form3->Edit1);
+    s.sampleTexts[ANSI_CATEGORY] = chosenText(Form3->RadioButton3, Form3->Edit5, Form3->Edit2);
+    if (Form2->CheckBox2->isChecked())
+        s.sampleTexts[SHIFTJIS_CATEGORY] = s.sampleTexts[ANSI_CATEGORY] + QStringLiteral("\r\n");
+    s.sampleTexts[SHIFTJIS_CATEGORY] += chosenText(Form3->RadioButton5, Form3->Edit6, Form3->Edit3);
+
+    s.headingFaces.fill(standardHeadingFace);
+    s.headingSizes.fill(standardHeadingSize);
+    const std::array<QAbstractButton *, CHARSET_CATEGORY_COUNT> specified = {
+        Form2->RadioButton8, Form2->RadioButton10, Form2->RadioButton12};
+    const std::array<QComboBox *, CHARSET_CATEGORY_COUNT> faces = {
+        Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3};
+    const std::array<QLineEdit *, CHARSET_CATEGORY_COUNT> sizes = {Form2->Edit1, Form2->Edit2,
+                                                                   Form2->Edit3};
+    for (int c = 0; c < CHARSET_CATEGORY_COUNT; ++c) {
+        if (!specified[c]->isChecked())
+            continue;
+        // No selected item gives an empty face name.
+        s.headingFaces[c] = faces[c]->itemText(faces[c]->currentIndex());
+        s.headingSizes[c] = strToInt(sizes[c]->text());
+    }
+    return s;
+}
+
+// Writes the family's heading line and a sample line per ticked size.
+void writeFamily(int index, const QString &name, const RunSettings &s, CharsetCategory c)
+{
+    AddHeadingLine(Form1, name, s.headingFaces.at(c), s.headingSizes.at(c));
+    const std::array<std::pair<const QCheckBox *, int>, 4> sizes = {{{Form1->CheckBox8pt, 8},
+                                                                     {Form1->CheckBox12pt, 12},
+                                                                     {Form1->CheckBox30pt, 30},
+                                                                     {Form1->CheckBox60pt, 60}}};
+    for (const auto &[box, points] : sizes) {
+        if (box->isChecked())
+            AddSampleLine(Form1, index, s.sampleTexts.at(c), points);
+    }
+}
+
+} // namespace
+
+TForm5::TForm5(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    // A dialog border without title-bar buttons: no system menu, no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    FormCreate();
+}
+
+void TForm5::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Orbelain") + formatYY(now()));
+}
+
+void TForm5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The run starts once per showing, from inside the modal loop of exec (a close
+    // asked for before that loop exists would be lost). Showing again after the window
+    // system un-minimised it is no new showing.
+    if (event->spontaneous() || m_runPending || m_running)
+        return;
+    m_runPending = true;
+    QMetaObject::invokeMethod(this, &TForm5::startRun, Qt::QueuedConnection);
+}
+
+void TForm5::startRun()
+{
+    if (!m_runPending || !isVisible())
+        return;
+    m_runPending = false;
+    m_closeRequested = false;
+    runGuarded([this] {
+        // Cleared before an error reaches the exception display.
+        const QScopedValueRollback<bool> running(m_running, true);
+        FormActivate();
+    });
+    // A press of "&OK" while the run was writing closes the dialog now.
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        closeDialog();
+    }
+}
+
+void TForm5::FormActivate()
+{
+    const int count = Form1->ListBox1->count();
+    Application()->setScreenCursor(crHourGlass);
+    Label1->setText(writingText);
+    Button1->setText(cancelCaption);
+    ProgressBar1->setValue(0);
+    Form1->setHint(stoppedHint);
+    Form1->StatusBar1->setPanelText(0, QStringLiteral("対象書体数：%1").arg(count));
+    Form1->StatusBar1->setPanelText(1, QString());
+    Application()->processMessages();
+
+    runFamilies(count);
+}
+
+void TForm5::runFamilies(int count)
+{
+    const RunSettings settings = readRunSettings();
+
+    CancelRequested = false;
+    // The whole count: a bar of 16-bit values would wrap past 65,535 families.
+    ProgressBar1->setMaximum(count);
+    ScreenDc dc;
+    try {
+        for (int i = 0; i < count; ++i) {
+            FontCategory = SYMBOL_CATEGORY;
+            const QString name = Form1->ListBox1->itemText(i);
+            const QByteArray nameBytes = Cp932::fromUnicode(name);
+            EnumFontFamiliesA(dc.get(), nameBytes.constData(), FontCategoryProc, 0);
+            writeFamily(i, name, settings, FontCategory);
+            ProgressBar1->setValue(i + 1);
+            Application()->processMessages();
+            if (m_afterFamilyPump)
+                m_afterFamilyPump(i + 1);
+            if (CancelRequested) {
+                dc.release();
+                Form1->StatusBar1->setPanelText(1, Form1->hint());
+                return;
+            }
+        }
+    } catch (...) {
+        // The context and the cursor are given back before the error is shown, and the
+        // dialog reads as stopped: one press of Button1 closes it.
+        dc.release();
+        Application()->setScreenCursor(crDefault);
+        Label1->setText(cancelText);
+        Button1->setText(okCaption);
+        Form1->StatusBar1->setPanelText(1, Form1->hint());
+        throw;
+    }
+    dc.release();
+    Label1->setText(finishedText);
+    Form1->setHint(QString());
+    Button1->setText(okCaption);
+    Application()->setScreenCursor(crDefault);
+}
+
+void TForm5::Button1Click()
+{
+    Application()->setScreenCursor(crDefault);
+    CancelRequested = true;
+    Label1->setText(cancelText);
+    if (Button1->text() == okCaption)
+        closeDialog();
+    Button1->setText(okCaption);
+}
+
+void TForm5::closeDialog()
+{
+    // The dialog never vanishes while families are still being written.
+    if (m_running) {
+        m_closeRequested = true;
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void TForm5::FormClose()
+{
+    Button1->setFocus();
+}
+
+void TForm5::done(int result)
+{
+    runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}

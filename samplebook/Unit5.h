@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+#include "ui_Unit5.h"
+
+class QCloseEvent;
+class QShowEvent;
+
+// The progress dialog of the Run command. Its activation is the generation run: it
+// writes the sample book family by family and lets Button1 stop it between two families.
+class TForm5 : public QDialog, public Ui::TForm5
+{
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget *parent = nullptr);
+
+    // CharsetCategory of the family being written; FontCategoryProc stores it.
+    int FontCategory = 0;
+    // Set by every press of Button1, tested by the run after each family.
+    bool CancelRequested = false;
+
+    void FormCreate();
+    void FormActivate();
+    void Button1Click();
+    void FormClose();
+
+    // True while the generation run is executing.
+    bool isRunning() const { return m_running; }
+
+    // Test hook: runs once right after each family's message pump, before the test of
+    // CancelRequested, with the number of families written so far.
+    void setAfterFamilyPump(std::function<void(int written)> hook)
+    {
+        m_afterFamilyPump = std::move(hook);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Every close passes here.
+    void done(int result) override;
+    // Esc and the window's close do nothing: only Button1 closes the dialog.
+    void reject() override {}
+
+private:
+    void startRun();
+    void closeDialog();
+    void runFamilies(int count);
+
+    bool m_runPending = false;
+    bool m_running = false;
+    bool m_closeRequested = false;
+    std::function<void(int)> m_afterFamilyPump;
+};
+
+extern TForm5 *Form5;
