@@ -34,14 +34,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack indents this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"font specimen book builder (TrueType見本帳作成支援)
- Orbelain builds a type specimen, the sample book, of the installed fonts:
- for every family a heading line with its name and one sample line at each
- chosen size (8, 12, 30 and 60 pt), set in the family itself. Font classes
- (SYMBOL, ANSI, SHIFTJIS), writing direction, pitch, heading fonts and the
- sample texts can be chosen. The book can be copied or saved as Rich Text
- Format. The interface is Japanese.")
+"Orbelain builds a type specimen, the sample book, of the installed fonts:
+for every family a heading line with its name and one sample line at each
+chosen size (8, 12, 30 and 60 pt), set in the family itself. Font classes
+(SYMBOL, ANSI, SHIFTJIS), writing direction, pitch, heading fonts and the
+sample texts can be chosen. The book can be copied or saved as Rich Text
+Format. The interface is Japanese.")
 # Libraries the executable links come from dpkg-shlibdeps; the rest is loaded at
 # run time and named here: the SQLite driver the help viewer reads its file with,
 # Qt's Japanese translations, and the platform plugins that open a window.
@@ -49,5 +49,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n, qt6-qpa-plugins")
 # Japanese text needs a Japanese face to show in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-vlgothic | fonts-noto-cjk")
+
+# A source package holds the sources only.
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build[^/]*/" "__pycache__")
 
 include(CPack)
