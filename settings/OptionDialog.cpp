@@ -1,0 +1,53 @@
+#include "settings/OptionDialog.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScreen>
+#include <QString>
+
+#include "platform/help/HelpKeys.h"
+#include "platform/help/WinHelp.h"
+
+void setUpOptionDialog(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowContextHelpButtonHint);
+    dialog->setFixedSize(dialog->size());
+    installHelpKeys(dialog, HELP_CONTEXTPOPUP);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void allowInputMethod(QLineEdit *edit, bool allowed)
+{
+    edit->setAttribute(Qt::WA_InputMethodEnabled, allowed);
+    edit->setInputMethodHints(allowed ? Qt::ImhNone : Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+}
+
+void paintAsPageText(QLineEdit *edit, const QWidget *page)
+{
+    QPalette palette = edit->palette();
+    const QColor background = page->palette().color(QPalette::Window);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, background);
+    edit->setPalette(palette);
+}
+
+bool isBlankText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x20)
+            return false;
+    }
+    return true;
+}

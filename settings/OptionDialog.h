@@ -1,0 +1,21 @@
+#pragma once
+
+class QDialog;
+class QLineEdit;
+class QString;
+class QWidget;
+
+// What the two option dialogs share: a fixed-size dialog frame with the system menu and
+// the caption's help button, help requests as pop-up topics, centred on the screen.
+void setUpOptionDialog(QDialog *dialog);
+void centreOnScreen(QWidget *window);
+
+// Whether an input method may compose text in the edit.
+void allowInputMethod(QLineEdit *edit, bool allowed);
+
+// A read-only edit drawn on the page's own background, as a line of text on the page.
+void paintAsPageText(QLineEdit *edit, const QWidget *page);
+
+// Blank: nothing left once every character up to U+0020 is removed from both ends, which
+// is the byte rule of CP932 text (a full-width blank is not blank).
+bool isBlankText(const QString &text);

@@ -1,0 +1,173 @@
+#include "settings/Unit2.h"
+
+#include <QShowEvent>
+
+#include "platform/core/Application.h"
+#include "platform/core/Handler.h"
+#include "platform/core/SysUtils.h"
+#include "platform/fonts/FontIndex.h"
+#include "settings/OptionDialog.h"
+
+TForm2 *Form2 = nullptr;
+
+namespace {
+
+void setEnabledAll(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *w : widgets)
+        w->setEnabled(enabled);
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    setUpOptionDialog(this);
+    for (QLineEdit *edit : {Edit1, Edit2, Edit3})
+        allowInputMethod(edit, false);
+
+    connectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connectRadioHandler(RadioButton7, this, &TForm2::RadioButton7Click);
+    connectRadioHandler(RadioButton8, this, &TForm2::RadioButton8Click);
+    connectRadioHandler(RadioButton9, this, &TForm2::RadioButton9Click);
+    connectRadioHandler(RadioButton10, this, &TForm2::RadioButton10Click);
+    connectRadioHandler(RadioButton11, this, &TForm2::RadioButton11Click);
+    connectRadioHandler(RadioButton12, this, &TForm2::RadioButton12Click);
+
+    // Cancel is first in the tab order: the first opening starts there, as every later
+    // one does after FormClose.
+    Button1->setFocus();
+    FormCreate();
+}
+
+void TForm2::FormCreate()
+{
+    QRadioButton *const radios[] = {RadioButton1, RadioButton2,  RadioButton3,  RadioButton4,
+                                    RadioButton5, RadioButton6,  RadioButton7,  RadioButton8,
+                                    RadioButton9, RadioButton10, RadioButton11, RadioButton12};
+    RadioCount = 0;
+    for (QRadioButton *radio : radios)
+        RadioSlots[RadioCount++] = radio;
+    CheckSlots[0] = CheckBox2;
+    CheckCount = 1;
+    ComboSlots[0] = ComboBox1;
+    ComboSlots[1] = ComboBox2;
+    ComboSlots[2] = ComboBox3;
+    ComboCount = 3;
+    EditSlots[0] = Edit1;
+    EditSlots[1] = Edit2;
+    EditSlots[2] = Edit3;
+    EditCount = 3;
+
+    // The screen's font names, sorted, each once; the other lists are copies.
+    ComboBox3->addItems(Application()->fonts().screenFontNames());
+    QStringList names;
+    for (int i = 0; i < ComboBox3->count(); ++i)
+        names << ComboBox3->itemText(i);
+    ComboBox2->addItems(names);
+    ComboBox1->addItems(names);
+
+    ComboBox3->setCurrentIndex(0);
+    ComboBox2->setCurrentIndex(ComboBox3->currentIndex());
+    ComboBox1->setCurrentIndex(ComboBox2->currentIndex());
+
+    CommitControls();
+}
+
+void TForm2::Button2Click()
+{
+    // Every size edit, enabled or not, must convert before anything is committed; the
+    // conversion error ends the handler with the dialog still open.
+    for (std::int32_t i = 0; i < EditCount; ++i) {
+        if (strToInt(EditSlots[i]->text()) < 8)
+            EditSlots[i]->setText(QStringLiteral("9"));
+    }
+    CommitControls();
+    accept();
+}
+
+void TForm2::Button1Click()
+{
+    reject();
+}
+
+void TForm2::FormClose()
+{
+    RevertControls();
+    PageControl1->setCurrentWidget(TabSheet1);
+    Button1->setFocus();
+}
+
+void TForm2::RadioButton7Click()
+{
+    Label2->setEnabled(true);
+    setEnabledAll({ComboBox1, Label1, Edit1}, false);
+}
+
+void TForm2::RadioButton8Click()
+{
+    setEnabledAll({ComboBox1, Label1, Edit1}, true);
+    Label2->setEnabled(false);
+}
+
+void TForm2::RadioButton9Click()
+{
+    Label5->setEnabled(true);
+    setEnabledAll({ComboBox2, Edit2, Label4}, false);
+}
+
+void TForm2::RadioButton10Click()
+{
+    setEnabledAll({ComboBox2, Edit2, Label4}, true);
+    Label5->setEnabled(false);
+}
+
+void TForm2::RadioButton11Click()
+{
+    Label8->setEnabled(true);
+    setEnabledAll({ComboBox3, Edit3, Label7}, false);
+}
+
+void TForm2::RadioButton12Click()
+{
+    setEnabledAll({ComboBox3, Edit3, Label7}, true);
+    Label8->setEnabled(false);
+}
+
+void TForm2::CommitControls()
+{
+    saveRadioStates(RadioSlots, RadioCount, SavedRadio);
+    for (std::int32_t i = 0; i < CheckCount; ++i)
+        SavedCheck[i] = CheckSlots[i]->isChecked();
+    for (std::int32_t i = 0; i < ComboCount; ++i)
+        SavedCombo[i] = ComboSlots[i]->currentIndex();
+    for (std::int32_t i = 0; i < EditCount; ++i)
+        SavedEdit[i] = strToInt(EditSlots[i]->text());
+}
+
+void TForm2::RevertControls()
+{
+    restoreRadioStates(RadioSlots, RadioCount, SavedRadio);
+    for (std::int32_t i = 0; i < CheckCount; ++i)
+        CheckSlots[i]->setChecked(SavedCheck[i]);
+    for (std::int32_t i = 0; i < ComboCount; ++i)
+        ComboSlots[i]->setCurrentIndex(SavedCombo[i]);
+    // Plain decimal: a size typed as "09" comes back as "9".
+    for (std::int32_t i = 0; i < EditCount; ++i)
+        EditSlots[i]->setText(QString::number(SavedEdit[i]));
+}
+
+void TForm2::done(int result)
+{
+    runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        centreOnScreen(this);
+    QDialog::showEvent(event);
+}

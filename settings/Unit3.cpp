@@ -1,0 +1,149 @@
+#include "settings/Unit3.h"
+
+#include <QShowEvent>
+
+#include "platform/core/Handler.h"
+#include "settings/ByteLimitValidator.h"
+#include "settings/OptionDialog.h"
+
+TForm3 *Form3 = nullptr;
+
+TForm3::TForm3(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    setUpOptionDialog(this);
+    for (QLineEdit *edit : {Edit1, Edit2, Edit3})
+        edit->setValidator(new ByteLimitValidator(customTextBytes, edit));
+    // Japanese text is typed only into the SHIFTJIS sample.
+    allowInputMethod(Edit1, false);
+    allowInputMethod(Edit2, false);
+    allowInputMethod(Edit3, true);
+    paintAsPageText(Edit4, TabSheet1);
+    paintAsPageText(Edit5, TabSheet2);
+    paintAsPageText(Edit6, TabSheet3);
+
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connectRadioHandler(RadioButton1, this, &TForm3::RadioButton1Click);
+    connectRadioHandler(RadioButton2, this, &TForm3::RadioButton2Click);
+    connectRadioHandler(RadioButton3, this, &TForm3::RadioButton3Click);
+    connectRadioHandler(RadioButton4, this, &TForm3::RadioButton4Click);
+    connectRadioHandler(RadioButton5, this, &TForm3::RadioButton5Click);
+    connectRadioHandler(RadioButton6, this, &TForm3::RadioButton6Click);
+
+    // Cancel is first in the tab order: the first opening starts there, as every later
+    // one does after FormClose.
+    Button2->setFocus();
+    FormCreate();
+}
+
+void TForm3::FormCreate()
+{
+    QRadioButton *const radios[] = {RadioButton1, RadioButton2, RadioButton3,
+                                    RadioButton4, RadioButton5, RadioButton6};
+    RadioCount = 0;
+    for (QRadioButton *radio : radios)
+        RadioSlots[RadioCount++] = radio;
+    EditSlots[0] = Edit1;
+    EditSlots[1] = Edit2;
+    EditSlots[2] = Edit3;
+    EditCount = 3;
+    CommitControls();
+}
+
+void TForm3::Button1Click()
+{
+    // A blank custom text falls back to the standard one; the blanks stay in the edit.
+    for (std::int32_t c = 0; c < EditCount; ++c) {
+        if (RadioSlots[2 * c + 1]->isChecked() && isBlankText(EditSlots[c]->text()))
+            RadioSlots[2 * c]->setChecked(true); // unchecks the custom radio
+    }
+    CommitControls();
+    accept();
+}
+
+void TForm3::Button2Click()
+{
+    reject();
+}
+
+void TForm3::FormClose()
+{
+    RevertControls();
+    PageControl1->setCurrentWidget(TabSheet1);
+    Button2->setFocus();
+}
+
+void TForm3::chooseStandard(QLineEdit *custom, QLineEdit *standard)
+{
+    standard->setEnabled(true);
+    custom->setEnabled(false);
+}
+
+void TForm3::chooseCustom(QLineEdit *custom, QLineEdit *standard, QWidget *page)
+{
+    custom->setEnabled(true);
+    standard->setEnabled(false);
+    // Only a choice made on the showing page moves the caret, so typing replaces the text.
+    if (PageControl1->currentWidget() == page) {
+        custom->setFocus();
+        custom->selectAll();
+    }
+}
+
+void TForm3::RadioButton1Click()
+{
+    chooseStandard(Edit1, Edit4);
+}
+
+void TForm3::RadioButton2Click()
+{
+    chooseCustom(Edit1, Edit4, TabSheet1);
+}
+
+void TForm3::RadioButton3Click()
+{
+    chooseStandard(Edit2, Edit5);
+}
+
+void TForm3::RadioButton4Click()
+{
+    chooseCustom(Edit2, Edit5, TabSheet2);
+}
+
+void TForm3::RadioButton5Click()
+{
+    chooseStandard(Edit3, Edit6);
+}
+
+void TForm3::RadioButton6Click()
+{
+    chooseCustom(Edit3, Edit6, TabSheet3);
+}
+
+void TForm3::CommitControls()
+{
+    saveRadioStates(RadioSlots, RadioCount, SavedRadio);
+    for (std::int32_t i = 0; i < EditCount; ++i)
+        SavedText[i] = EditSlots[i]->text();
+}
+
+void TForm3::RevertControls()
+{
+    restoreRadioStates(RadioSlots, RadioCount, SavedRadio);
+    for (std::int32_t i = 0; i < EditCount; ++i)
+        EditSlots[i]->setText(SavedText[i]);
+}
+
+void TForm3::done(int result)
+{
+    runGuarded([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        centreOnScreen(this);
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+
+#include "settings/CommittedSlots.h"
+#include "ui_Unit3.h"
+
+// The sample text dialog: the standard or a custom sample text for each charset class.
+// The run reads its controls; OK commits them and every close puts the committed values
+// back.
+class TForm3 : public QDialog, public Ui::TForm3
+{
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget *parent = nullptr);
+
+    void FormCreate();
+    void Button1Click(); // OK
+    void Button2Click(); // Cancel
+    void FormClose();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void RadioButton5Click();
+    void RadioButton6Click();
+
+    void CommitControls();
+    void RevertControls();
+
+    // Custom edits take at most this many CP932 bytes.
+    static constexpr int customTextBytes = 64;
+
+    // The committed settings: radio slots 2c and 2c+1 are the standard and the custom
+    // radio of class c, edit slot c its custom edit.
+    QRadioButton *RadioSlots[slotCapacity] = {};
+    QLineEdit *EditSlots[slotCapacity] = {};
+    std::int32_t RadioCount = 0;
+    std::int32_t EditCount = 0;
+    bool SavedRadio[slotCapacity] = {};
+    QString SavedText[slotCapacity];
+
+protected:
+    // Accept, reject, Esc and the close box all end here.
+    void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void chooseCustom(QLineEdit *custom, QLineEdit *standard, QWidget *page);
+    void chooseStandard(QLineEdit *custom, QLineEdit *standard);
+};
+
+extern TForm3 *Form3;
