@@ -1,0 +1,42 @@
+#include "platform/help/HelpWindow.h"
+
+#include <QAction>
+#include <QHelpEngineCore>
+#include <QToolBar>
+
+#include "platform/help/HelpBrowser.h"
+
+HelpWindow::HelpWindow(QHelpEngineCore &engine, QWidget *parent)
+    : QMainWindow(parent, Qt::Window), m_browser(new HelpBrowser(engine, this))
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    // Help is no part of the program's lifetime: it never keeps the program running.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    const QString title = engine.customValue(QStringLiteral("WindowTitle")).toString();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("ヘルプ") : title);
+    setCentralWidget(m_browser);
+    resize(560, 480);
+
+    QToolBar *bar = addToolBar(QStringLiteral("ヘルプ"));
+    bar->setMovable(false);
+    bar->addAction(QStringLiteral("目次(&C)"), this, &HelpWindow::contentsRequested);
+    bar->addAction(QStringLiteral("検索(&S)"), this, &HelpWindow::finderRequested);
+    QAction *back = bar->addAction(QStringLiteral("戻る(&B)"), m_browser, &QTextBrowser::backward);
+    QAction *forward =
+        bar->addAction(QStringLiteral("進む(&F)"), m_browser, &QTextBrowser::forward);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+}
+
+void HelpWindow::showTopic(const QUrl &url)
+{
+    if (m_browser->source() != url)
+        m_browser->setSource(url);
+}
+
+QUrl HelpWindow::topic() const
+{
+    return m_browser->source();
+}
