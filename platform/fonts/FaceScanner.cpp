@@ -151,7 +151,45 @@ void readMetrics(FT_Face face, ScannedFace &out)
     }
 }
 
+void readStyle(const FcPattern *pattern, ScannedFace &out)
+{
+    out.weight = FcWeightToOpenTypeDouble(fcDouble(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR));
+    out.upright = fcInteger(pattern, FC_SLANT, FC_SLANT_ROMAN) == FC_SLANT_ROMAN;
+}
+
+// Formats whose files are never sfnt, as fontconfig names them (FT_Get_Font_Format).
+bool withoutSfntTables(const QString &format)
+{
+    static constexpr const char *kFormats[] = {"Type 1", "CID Type 1",  "PCF",
+                                               "BDF",    "Windows FNT", "PFR"};
+    for (const char *f : kFormats) {
+        if (format == QLatin1String(f))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::optional<ScannedFace> describeUnopened(const FcPattern *pattern)
+{
+    FcChar8 *file = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return std::nullopt;
+    if (!withoutSfntTables(fcString(pattern, FC_FONTFORMAT)))
+        return std::nullopt;
+    ScannedFace out;
+    out.fcFamily = fcString(pattern, FC_FAMILY);
+    if (out.fcFamily.isEmpty())
+        return std::nullopt;
+    out.fcStyle = fcString(pattern, FC_STYLE);
+    out.fcFoundry = fcString(pattern, FC_FOUNDRY);
+    out.file = QByteArray(reinterpret_cast<const char *>(file));
+    out.index = fcInteger(pattern, FC_INDEX, 0) & 0xFFFF;
+    out.faceName = out.fcFamily; // no name table: fontconfig's family is the name
+    readStyle(pattern, out);
+    return out;
+}
 
 std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
 {
@@ -160,6 +198,8 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
     ScannedFace out;
     out.fcFamily = fcString(pattern, FC_FAMILY);
     out.fcStyle = fcString(pattern, FC_STYLE);
+    out.fcFoundry = fcString(pattern, FC_FOUNDRY);
+    out.opened = true;
     out.sfnt = FT_IS_SFNT(face);
     out.scalable = FT_IS_SCALABLE(face);
 
@@ -193,7 +233,7 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
         const QString &family;
         const QString &full;
     } candidates[] = {
-        {names.familyJa, names.fullJa},
+        {names.familyJa, names.fullJa.isEmpty() ? names.fullEn : names.fullJa},
         {names.familyEn, names.fullEn},
         {fallbackFamily, fallbackFull},
     };
@@ -236,8 +276,7 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
 
     // Weight and slant, for choosing the face that stands for its family.
     if (pattern) {
-        out.weight = FcWeightToOpenTypeDouble(fcDouble(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR));
-        out.upright = fcInteger(pattern, FC_SLANT, FC_SLANT_ROMAN) == FC_SLANT_ROMAN;
+        readStyle(pattern, out);
     } else {
         out.weight =
             os2 ? os2->usWeightClass : ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400);

@@ -21,6 +21,7 @@ struct ScannedFace
     // Fontconfig's first family and style: the names Qt registers the face under.
     QString fcFamily;
     QString fcStyle;
+    QString fcFoundry;
 
     QString faceName; // not yet cut to the field's length
     QString fullName;
@@ -39,11 +40,20 @@ struct ScannedFace
     int lineGap = 0;
     int unitsPerEm = 0;
 
+    // False while only fontconfig's facts are known (see describeUnopened()).
+    bool opened = false;
+
     bool trueType() const { return sfnt && outlines; }
 };
 
-// Reads one face that fontconfig listed. Returns nothing when FreeType cannot open or
-// parse it.
+// A face of a format that has no sfnt tables (Type 1, the bitmap formats), described from
+// fontconfig alone: everything that decides whether it stands for its family, so that
+// such a file is opened only when nothing better carries its face name. Returns nothing
+// for a face that has to be opened to be known.
+std::optional<ScannedFace> describeUnopened(const FcPattern *pattern);
+
+// Reads one face that fontconfig listed (an unopened description is completed). Returns nothing
+// when FreeType cannot open or parse it.
 std::optional<ScannedFace> scanFace(FT_Library library, const FcPattern *pattern);
 
 // The same for a face FreeType has opened already; the fontconfig pattern supplies the

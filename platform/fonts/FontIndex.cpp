@@ -1,6 +1,7 @@
 #include "platform/fonts/FontIndex.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
@@ -29,6 +30,7 @@ struct IndexedFamily
     // The font itself, as Qt knows it.
     QString fcFamily;
     QString fcStyle;
+    QString fcFoundry;
     QByteArray file;
     int index = 0;
     int ascender = 0;
@@ -107,6 +109,8 @@ struct FontIndex::Impl
 {
     FontHandles::Library library;
     bool built = false;
+    int buildCount = 0;
+    qint64 lastCheck = 0; // seconds since the epoch
     std::vector<IndexedFamily> families;
     QHash<QString, int> byName; // folded face name → families
     QStringList sortedNames;
@@ -137,6 +141,8 @@ struct FontIndex::Impl
 void FontIndex::Impl::build()
 {
     built = true;
+    ++buildCount;
+    lastCheck = QDateTime::currentSecsSinceEpoch();
     families.clear();
     byName.clear();
     sortedNames.clear();
@@ -149,18 +155,24 @@ void FontIndex::Impl::build()
     }
 
     FontHandles::Pattern all(FcPatternCreate());
-    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE,
-                                                    FC_FULLNAME, FC_WEIGHT, FC_SLANT, FC_SPACING,
-                                                    static_cast<char *>(nullptr)));
+    FontHandles::ObjectSet objects(FcObjectSetBuild(
+        FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FOUNDRY, FC_FONTFORMAT, FC_WEIGHT,
+        FC_SLANT, FC_SPACING, static_cast<char *>(nullptr)));
     if (!all || !objects)
         return;
     FontHandles::FontSet set(FcFontList(nullptr, all.get(), objects.get()));
     if (!set)
         return;
 
-    // The face that stands for each face name, in the order first seen.
-    std::vector<ScannedFace> chosen;
-    QHash<QString, size_t> chosenByName;
+    // Every face, grouped by the face name it gives, in the order first seen. A face of
+    // a format without sfnt tables is opened only if it has to stand for its name.
+    struct Candidate
+    {
+        ScannedFace face;
+        const FcPattern *pattern = nullptr;
+    };
+    std::vector<std::vector<Candidate>> groups;
+    QHash<QString, size_t> groupByName;
     QSet<QPair<QByteArray, int>> seenFaces;
     for (int i = 0; i < set->nfont; ++i) {
         const FcPattern *pattern = set->fonts[i];
@@ -175,16 +187,35 @@ void FontIndex::Impl::build()
             continue;
         seenFaces.insert(faceKey);
 
-        std::optional<ScannedFace> face = scanFace(library.get(), pattern);
+        std::optional<ScannedFace> face = describeUnopened(pattern);
+        if (!face)
+            face = scanFace(library.get(), pattern);
         if (!face)
             continue; // FreeType cannot read it: leave it out, go on with the others
         const QString key = foldName(Cp932::toUnicode(fieldBytes(face->faceName, LF_FACESIZE - 1)));
-        const auto it = chosenByName.constFind(key);
-        if (it == chosenByName.constEnd()) {
-            chosenByName.insert(key, chosen.size());
-            chosen.push_back(std::move(*face));
-        } else if (betterRepresentative(*face, chosen[*it])) {
-            chosen[*it] = std::move(*face);
+        auto it = groupByName.constFind(key);
+        if (it == groupByName.constEnd()) {
+            it = groupByName.insert(key, groups.size());
+            groups.emplace_back();
+        }
+        groups[*it].push_back({std::move(*face), pattern});
+    }
+
+    std::vector<ScannedFace> chosen;
+    chosen.reserve(groups.size());
+    for (std::vector<Candidate> &group : groups) {
+        std::sort(group.begin(), group.end(), [](const Candidate &a, const Candidate &b) {
+            return betterRepresentative(a.face, b.face);
+        });
+        for (Candidate &c : group) {
+            if (!c.face.opened) {
+                std::optional<ScannedFace> face = scanFace(library.get(), c.pattern);
+                if (!face)
+                    continue;
+                c.face = std::move(*face);
+            }
+            chosen.push_back(std::move(c.face));
+            break;
         }
     }
 
@@ -201,6 +232,7 @@ void FontIndex::Impl::build()
         family.fontType = fontTypeOf(face);
         family.fcFamily = face.fcFamily;
         family.fcStyle = face.fcStyle;
+        family.fcFoundry = face.fcFoundry;
         family.file = face.file;
         family.index = face.index;
         family.ascender = face.ascender;
@@ -243,10 +275,22 @@ void FontIndex::refreshIfChanged()
 {
     if (!d->built)
         return;
+    // A rescan interval of 0 turns the check off, as it does for fontconfig itself.
+    const int interval = FcConfigGetRescanInterval(nullptr);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (interval <= 0 || now - d->lastCheck < interval)
+        return;
+    d->lastCheck = now;
     if (FcConfigUptoDate(nullptr))
         return;
-    FcInitBringUptoDate();
+    if (!FcInitReinitialize())
+        return; // the old configuration stays, and so does the index
     d->built = false;
+}
+
+int FontIndex::buildCount() const
+{
+    return d->buildCount;
 }
 
 std::vector<FontEntry> FontIndex::families()
@@ -353,7 +397,12 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
     QFont font;
     const IndexedFamily *f = d->find(faceName);
     if (f && !f->fcFamily.isEmpty()) {
-        font.setFamilies({f->fcFamily});
+        // Name the foundry too: where a family comes in several formats (Type 1 and
+        // OpenType) Qt keeps one entry per foundry and might pick the other file.
+        const bool withFoundry = !f->fcFoundry.isEmpty() && !f->fcFamily.contains(QLatin1Char('['));
+        font.setFamilies({withFoundry
+                              ? f->fcFamily + QLatin1String(" [") + f->fcFoundry + QLatin1Char(']')
+                              : f->fcFamily});
         if (!f->fcStyle.isEmpty())
             font.setStyleName(f->fcStyle);
     } else {

@@ -40,8 +40,12 @@ public:
     FontIndex(const FontIndex &) = delete;
     FontIndex &operator=(const FontIndex &) = delete;
 
-    // Rebuilds the index when the installed fonts changed since it was built.
+    // Rebuilds the index (at its next use) when fontconfig reports that the installed
+    // fonts changed since it was built. Cheap: fontconfig looks at the font folders at
+    // most once per rescan interval.
     void refreshIfChanged();
+    // How many times the index has been built.
+    int buildCount() const;
 
     // One entry per family, in no particular order.
     std::vector<FontEntry> families();

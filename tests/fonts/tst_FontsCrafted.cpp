@@ -1,0 +1,277 @@
+// The enumeration layer on crafted fonts, one per rule: names that are cut, names CP932
+// cannot encode, the charset bits and the primary, symbol cmaps, missing tables, pitch,
+// the face that stands for a family, a Type 1 family, and a rebuild after a font is added.
+
+#include <QDir>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QThread>
+#include <QtTest>
+
+#include "FontTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/core/Cp932.h"
+#include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontIndex.h"
+
+using Charsets = QList<int>;
+Q_DECLARE_METATYPE(Charsets)
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
+const QString kExtraDir = QStringLiteral(ORBELAIN_CRAFTED_EXTRA_DIR);
+
+// "AB" and 21 double-byte characters: 44 bytes, cut to 30 at a character boundary.
+const QString kLongName = QStringLiteral("ABオルベラン試験用の非常に長い書体名ゴシック");
+const QString kLongCut = QStringLiteral("ABオルベラン試験用の非常に長い");
+const QString kLongVertical = QStringLiteral("@ABオルベラン試験用の非常に長い");
+
+const Charsets kAllBits = {128, 0,   238, 204, 161, 162, 177, 178, 186,
+                           163, 222, 134, 129, 136, 130, 77,  255, 2};
+
+} // namespace
+
+class TestFontsCrafted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void facts_data();
+    void facts();
+    void namedEnumeration_data();
+    void namedEnumeration();
+    void notDelivered_data();
+    void notDelivered();
+    void onceEach();
+    void drawFontResolvesFile_data();
+    void drawFontResolvesFile();
+    void rebuildWhenFontsChange();
+
+private:
+    void removeExtraFonts();
+    std::vector<Delivered> m_all;
+};
+
+void TestFontsCrafted::removeExtraFonts()
+{
+    QDir dir(kExtraDir);
+    for (const QString &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+}
+
+void TestFontsCrafted::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith("crafted-fonts.conf"),
+             "the test runs on its own fonts.conf");
+    QVERIFY(QFile::exists(kFixtures + "long.ttf"));
+    QCOMPARE(Cp932::byteLength(kLongName), 44);
+    QCOMPARE(Cp932::byteLength(kLongCut), 30);
+    QCOMPARE(Cp932::byteLength(kLongVertical), 31);
+    QVERIFY(QDir().mkpath(kExtraDir));
+    removeExtraFonts();
+    m_all = FontTest::enumerate();
+}
+
+void TestFontsCrafted::cleanupTestCase()
+{
+    removeExtraFonts();
+}
+
+void TestFontsCrafted::facts_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("fontType");
+    QTest::addColumn<int>("charSet");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<QString>("fullName");
+
+    const int tt = TRUETYPE_FONTTYPE;
+    const int fixed = FIXED_PITCH;
+    const int variable = VARIABLE_PITCH;
+    QTest::newRow("name cut to 31 bytes at a character boundary")
+        << kLongCut << tt << 128 << variable << kLongName + " 標準";
+    QTest::newRow("vertical face of a cut name, cut again")
+        << kLongVertical << tt << 128 << variable << "@" + kLongName + " 標準";
+    QTest::newRow("Japanese name")
+        << "オルベラン明朝" << tt << 128 << variable << "オルベラン明朝 標準";
+    QTest::newRow("Japanese vertical")
+        << "@オルベラン明朝" << tt << 128 << variable << "@オルベラン明朝 標準";
+    QTest::newRow("name CP932 cannot encode falls back to English")
+        << "Orbelain Fallback" << tt << 0 << variable << "Orbelain Fallback";
+    QTest::newRow("no Windows names: fontconfig's family")
+        << "Orbelain Mac Only" << tt << 0 << variable << "Orbelain Mac Only";
+    QTest::newRow("symbol cmap: SYMBOL alone")
+        << "Orbelain Symbol Cmap" << tt << 2 << variable << "Orbelain Symbol Cmap";
+    QTest::newRow("no OS/2: ANSI alone")
+        << "Orbelain No OS2" << tt << 0 << variable << "Orbelain No OS2";
+    QTest::newRow("no code page bit: ANSI alone")
+        << "Orbelain No Bits" << tt << 0 << variable << "Orbelain No Bits";
+    QTest::newRow("GB2312 before ANSI") << "Orbelain GB" << tt << 134 << variable << "Orbelain GB";
+    QTest::newRow("HANGEUL before JOHAB and SYMBOL")
+        << "Orbelain Korean" << tt << 129 << variable << "Orbelain Korean";
+    QTest::newRow("SYMBOL before ANSI")
+        << "Orbelain Greek Symbol" << tt << 2 << variable << "Orbelain Greek Symbol";
+    QTest::newRow("else the lowest bit")
+        << "Orbelain Cyrillic Greek" << tt << 204 << variable << "Orbelain Cyrillic Greek";
+    QTest::newRow("SHIFTJIS before all")
+        << "Orbelain All Bits" << tt << 128 << variable << "Orbelain All Bits";
+    QTest::newRow("post isFixedPitch")
+        << "Orbelain Post Fixed" << tt << 0 << fixed << "Orbelain Post Fixed";
+    QTest::newRow("PANOSE Latin text, monospaced")
+        << "Orbelain Panose Mono" << tt << 0 << fixed << "Orbelain Panose Mono";
+    QTest::newRow("PANOSE monospaced, not Latin text")
+        << "Orbelain Panose Script" << tt << 0 << variable << "Orbelain Panose Script";
+    QTest::newRow("fontconfig spacing mono")
+        << "Orbelain Even Widths" << tt << 0 << fixed << "Orbelain Even Widths";
+    QTest::newRow("upright weight nearest regular stands for the family")
+        << "Orbelain Weights" << tt << 0 << variable << "Orbelain Weights Medium";
+    QTest::newRow("same face name twice: the lower path")
+        << "Orbelain Twin" << tt << 0 << variable << "Orbelain Twin A";
+    QTest::newRow("Type 1 family, delivered without the flag")
+        << "Nimbus Sans" << 0 << 0 << variable << "Nimbus Sans Regular";
+}
+
+void TestFontsCrafted::facts()
+{
+    QFETCH(QString, face);
+    QFETCH(int, fontType);
+    QFETCH(int, charSet);
+    QFETCH(int, pitch);
+    QFETCH(QString, fullName);
+    const Delivered *d = FontTest::find(m_all, face);
+    QVERIFY2(d, qPrintable(face +
+                           " not delivered; delivered: " + FontTest::faceNames(m_all).join(", ")));
+    QVERIFY(d->fieldsTerminated);
+    QCOMPARE(d->fontType, fontType);
+    QCOMPARE(d->charSet, charSet);
+    QCOMPARE(d->pitch, pitch);
+    QCOMPARE(d->fullName, fullName);
+    const FaceInfo info = Application()->fonts().faceInfo(face);
+    QVERIFY(info.installed);
+    QCOMPARE(int(info.charSet), charSet);
+    QCOMPARE(int(info.pitch), pitch);
+    QVERIFY(info.unitsPerEm > 0);
+}
+
+void TestFontsCrafted::namedEnumeration_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<Charsets>("charsets");
+    QTest::newRow("cut name") << kLongCut << Charsets{128, 0};
+    QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << Charsets{2};
+    QTest::newRow("no OS/2") << "Orbelain No OS2" << Charsets{0};
+    QTest::newRow("GB2312 primary") << "Orbelain GB" << Charsets{134, 0, 129};
+    QTest::newRow("vertical GB2312") << "@Orbelain GB" << Charsets{134, 0, 129};
+    QTest::newRow("HANGEUL primary") << "Orbelain Korean" << Charsets{129, 130, 2};
+    QTest::newRow("SYMBOL primary") << "Orbelain Greek Symbol" << Charsets{2, 0, 161};
+    QTest::newRow("lowest bit primary") << "Orbelain Cyrillic Greek" << Charsets{204, 161};
+    QTest::newRow("every bit of the table") << "Orbelain All Bits" << kAllBits;
+    QTest::newRow("vertical, every bit") << "@Orbelain All Bits" << kAllBits;
+}
+
+void TestFontsCrafted::namedEnumeration()
+{
+    QFETCH(QString, face);
+    QFETCH(Charsets, charsets);
+    Charsets got;
+    for (const Delivered &d : FontTest::enumerateFamily(face)) {
+        QCOMPARE(d.faceName, face);
+        got.append(d.charSet);
+    }
+    QCOMPARE(got, charsets);
+}
+
+void TestFontsCrafted::notDelivered_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("the uncut name") << kLongName;
+    QTest::newRow("English name beside a Japanese one") << "Orbelain Long Name";
+    QTest::newRow("the unencodable name") << "試験한글書体";
+    QTest::newRow("the unencodable name as CP932 spells it") << "試験??書体";
+    QTest::newRow("symbol cmap has no vertical face") << "@Orbelain Symbol Cmap";
+    QTest::newRow("SYMBOL and Greek have no vertical face") << "@Orbelain Greek Symbol";
+    QTest::newRow("Type 1 has no vertical face") << "@Nimbus Sans";
+    QTest::newRow("style is no family") << "Orbelain Weights Bold";
+}
+
+void TestFontsCrafted::notDelivered()
+{
+    QFETCH(QString, face);
+    QVERIFY(!FontTest::find(m_all, face));
+    QVERIFY(FontTest::enumerateFamily(face).empty());
+    QVERIFY(!Application()->fonts().faceInfo(face).installed);
+}
+
+void TestFontsCrafted::onceEach()
+{
+    QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Weights")), 1);
+    QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Twin")), 1);
+    QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Nimbus Sans")), 1);
+    QCOMPARE(Application()->fonts().screenFontNames().count(kLongVertical), 1);
+}
+
+void TestFontsCrafted::drawFontResolvesFile_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cut name") << kLongCut << kFixtures + "long.ttf";
+    QTest::newRow("vertical cut name") << kLongVertical << kFixtures + "long.ttf";
+    QTest::newRow("Japanese name") << "オルベラン明朝" << kFixtures + "japanese.ttf";
+    QTest::newRow("vertical Japanese") << "@オルベラン明朝" << kFixtures + "japanese.ttf";
+    QTest::newRow("English fallback") << "Orbelain Fallback" << kFixtures + "unencodable.ttf";
+    QTest::newRow("the face standing for its family")
+        << "Orbelain Weights" << kFixtures + "weights-medium.ttf";
+    QTest::newRow("Macintosh names") << "Orbelain Mac Only" << kFixtures + "maconly.ttf";
+    QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << kFixtures + "symbol.ttf";
+}
+
+void TestFontsCrafted::drawFontResolvesFile()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, file);
+    const QFont font = Application()->fonts().drawFont(face, 12);
+    const QRawFont raw = QRawFont::fromFont(font);
+    QVERIFY(raw.isValid());
+    const QByteArray head = FontTest::sfntTable(file, 0, "head");
+    const QByteArray name = FontTest::sfntTable(file, 0, "name");
+    QVERIFY(!head.isEmpty() && !name.isEmpty());
+    QVERIFY2(raw.fontTable("head") == head && raw.fontTable("name") == name,
+             qPrintable(face + " drew with " + raw.familyName() + " " + raw.styleName()));
+}
+
+void TestFontsCrafted::rebuildWhenFontsChange()
+{
+    FontIndex &fonts = Application()->fonts();
+    const int builds = fonts.buildCount();
+    QCOMPARE(builds, 1);
+    const QString added = QStringLiteral("Orbelain Bench 00042");
+    QVERIFY(!FontTest::find(m_all, added));
+
+    // Fontconfig compares folder times in whole seconds with the time it last looked.
+    QThread::msleep(1100);
+    QByteArray font = FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
+    QVERIFY(FontTest::numberNames(font, 42));
+    QVERIFY(FontTest::writeFile(kExtraDir + "/added.ttf", font));
+
+    QTRY_VERIFY_WITH_TIMEOUT(FontTest::find(FontTest::enumerate(), added), 5000);
+    QCOMPARE(fonts.buildCount(), builds + 1);
+    QVERIFY(FontTest::find(FontTest::enumerate(), kLongCut));
+
+    QThread::msleep(1100);
+    removeExtraFonts();
+    QTRY_VERIFY_WITH_TIMEOUT(!FontTest::find(FontTest::enumerate(), added), 5000);
+    QCOMPARE(fonts.buildCount(), builds + 2);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestFontsCrafted test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FontsCrafted.moc"
