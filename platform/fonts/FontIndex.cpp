@@ -2,6 +2,8 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
@@ -115,6 +117,10 @@ struct FontIndex::Impl
     QHash<QString, int> byName; // folded face name → families
     QStringList sortedNames;
     std::optional<std::vector<FabricatedFont>> fabricated;
+    // The faces fontconfig listed at the first build, which are those Qt's font database
+    // holds, and the files of later faces that were handed to Qt since.
+    QSet<QPair<QByteArray, int>> qtFaces;
+    QSet<QByteArray> qtAddedFiles;
 
     void ensureBuilt()
     {
@@ -200,6 +206,9 @@ void FontIndex::Impl::build()
         }
         groups[*it].push_back({std::move(*face), pattern});
     }
+
+    if (buildCount == 1)
+        qtFaces = seenFaces;
 
     std::vector<ScannedFace> chosen;
     chosen.reserve(groups.size());
@@ -396,10 +405,19 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
 {
     QFont font;
     const IndexedFamily *f = d->find(faceName);
+    if (f && !f->fcFamily.isEmpty() && !d->qtFaces.contains(qMakePair(f->file, f->index)) &&
+        !d->qtAddedFiles.contains(f->file)) {
+        // Installed after Qt read the font list: Qt would not know the family and would
+        // go through its whole fallback list.
+        d->qtAddedFiles.insert(f->file);
+        QFontDatabase::addApplicationFont(QFile::decodeName(f->file));
+    }
     if (f && !f->fcFamily.isEmpty()) {
         // Name the foundry too: where a family comes in several formats (Type 1 and
         // OpenType) Qt keeps one entry per foundry and might pick the other file.
-        const bool withFoundry = !f->fcFoundry.isEmpty() && !f->fcFamily.contains(QLatin1Char('['));
+        const bool withFoundry = !f->fcFoundry.isEmpty() &&
+                                 !f->fcFamily.contains(QLatin1Char('[')) &&
+                                 !f->fcFoundry.contains(QLatin1Char(']'));
         font.setFamilies({withFoundry
                               ? f->fcFamily + QLatin1String(" [") + f->fcFoundry + QLatin1Char(']')
                               : f->fcFamily});

@@ -260,6 +260,11 @@ void TestFontsCrafted::rebuildWhenFontsChange()
     QTRY_VERIFY_WITH_TIMEOUT(FontTest::find(FontTest::enumerate(), added), 5000);
     QCOMPARE(fonts.buildCount(), builds + 1);
     QVERIFY(FontTest::find(FontTest::enumerate(), kLongCut));
+    // Qt read its font list before the font came: it still draws with that file.
+    const QRawFont raw = QRawFont::fromFont(fonts.drawFont(added, 12));
+    QCOMPARE(raw.fontTable("name"), FontTest::sfntTable(kExtraDir + "/added.ttf", 0, "name"));
+    const QRawFont old = QRawFont::fromFont(fonts.drawFont(kLongCut, 12));
+    QCOMPARE(old.fontTable("name"), FontTest::sfntTable(kFixtures + "long.ttf", 0, "name"));
 
     QThread::msleep(1100);
     removeExtraFonts();
