@@ -1,0 +1,105 @@
+#include "DialogDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "platform/core/Application.h"
+
+namespace DialogDriver {
+
+bool open(QDialog *dialog)
+{
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+void close(QDialog *dialog, Closer closer, QAbstractButton *ok, QAbstractButton *cancel)
+{
+    switch (closer) {
+    case Closer::OkButton:
+        click(ok);
+        break;
+    case Closer::CancelButton:
+        click(cancel);
+        break;
+    case Closer::EscapeKey:
+        pressKey(Qt::Key_Escape);
+        break;
+    case Closer::CloseBox:
+        dialog->close();
+        break;
+    case Closer::EnterOnCancel:
+        cancel->setFocus();
+        pressKey(Qt::Key_Return);
+        break;
+    }
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+}
+
+void click(QAbstractButton *button)
+{
+    // Click on the middle of the indicator or the button face, where the button reacts.
+    QPoint where = button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (qobject_cast<QRadioButton *>(button))
+        where = button->style()
+                    ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)
+                    .center();
+    else if (qobject_cast<QCheckBox *>(button))
+        where =
+            button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, where);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString key = text.mid(i, n);
+        i += n - 1;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+MessageBoxes::MessageBoxes()
+{
+    Application()->setMessageBoxHandler(
+        [this](const QString &text, const QString &caption, unsigned flags) {
+            shown.append({text, caption, flags});
+            return int(IDOK);
+        });
+}
+
+MessageBoxes::~MessageBoxes()
+{
+    Application()->setMessageBoxHandler({});
+}
+
+} // namespace DialogDriver

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+// Drives an option dialog as the user does: opened modally, keys sent to whatever has
+// the focus, buttons clicked with the mouse.
+namespace DialogDriver {
+
+// The ways a dialog is closed; every one of them runs its FormClose.
+enum class Closer { OkButton, CancelButton, EscapeKey, CloseBox, EnterOnCancel };
+
+// Shows the dialog application-modal, as the main window does, and waits until it is
+// the active window. Returns false when it never became active.
+bool open(QDialog *dialog);
+void close(QDialog *dialog, Closer closer, QAbstractButton *ok, QAbstractButton *cancel);
+
+// Keys go to the focused control, as they do on the screen.
+void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void click(QAbstractButton *button);
+// Replaces the edit's text by typing, one key per character (any character, not only
+// Latin-1, and a surrogate pair as one key).
+void retype(QLineEdit *edit, const QString &text);
+void typeText(QWidget *widget, const QString &text);
+
+// Records the message boxes shown while it lives and answers each with OK.
+struct MessageBoxes
+{
+    struct Box
+    {
+        QString text;
+        QString caption;
+        unsigned flags;
+    };
+    MessageBoxes();
+    ~MessageBoxes();
+    QList<Box> shown;
+};
+
+} // namespace DialogDriver
