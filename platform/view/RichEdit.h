@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
 
+#include <functional>
+
+class BookLayout;
+class ClipboardData;
 class QIODevice;
+class QMimeData;
 
 // The read-only rich-text view that shows the sample book. Positions and lengths count
 // the view's own units: one per UTF-16 code unit, one per line break.
@@ -55,4 +65,53 @@ public:
     // Writes the whole content as RTF to path, replacing the file only once it has been
     // written completely. Raises EFCreateError or EOutOfResources.
     void saveToFile(const QString &path);
+
+    // What the view needs of a face name: the character set and pitch the book records,
+    // the font to draw with and the face's vertical metrics (font units).
+    struct FaceData
+    {
+        int charSet = 1; // DEFAULT_CHARSET
+        int pitch = 0;   // DEFAULT_PITCH
+        QFont drawFont;  // only its family, style name, weight and italic are used
+        int ascender = 0;
+        int descender = 0;
+        int lineGap = 0;
+        int unitsPerEm = 0; // 0: unknown
+    };
+    using FaceResolver = std::function<FaceData(const QString &faceName)>;
+    // By default the application's font index answers; tests may answer instead.
+    void setFaceResolver(FaceResolver resolver);
+
+    // Test seam for saving: writes data to the opened file and tells whether all of it
+    // was written. By default QIODevice::write.
+    using SaveWriter = std::function<bool(QIODevice &file, const QByteArray &data)>;
+    void setSaveWriter(SaveWriter writer) { m_saveWriter = std::move(writer); }
+
+    bool isUpdating() const { return m_updateCount > 0; }
+    BookLayout *bookLayout() const { return m_layout; }
+    // The clipboard data of the selection, as Copy and the primary selection get it.
+    QMimeData *createClipboardData() const;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QTextCursor selection() const;
+    void setSelection(const QTextCursor &cursor);
+    const FaceData &face(const QString &faceName);
+    void setIndent(bool first, int points);
+    QTextCharFormat formatAt(int position) const;
+    void detachClipboardData();
+
+    QTextDocument *m_document = nullptr;
+    BookLayout *m_layout = nullptr;
+    int m_updateCount = 0;
+    QTextCursor m_updateSelection; // the selection while updating
+    FaceResolver m_faceResolver;
+    QHash<QString, FaceData> m_faces;
+    SaveWriter m_saveWriter;
+    mutable QList<QPointer<ClipboardData>> m_clipboardData;
 };

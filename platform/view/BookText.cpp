@@ -1,0 +1,153 @@
+#include "platform/view/BookText.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+
+#include "platform/view/BookFormat.h"
+
+namespace {
+
+int rangeEnd(const QTextDocument &document, int to)
+{
+    const int end = document.characterCount() - 1;
+    return to < 0 || to > end ? end : to;
+}
+
+void appendEscaped(QString &out, QStringView text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case 0x2028:
+            out += QLatin1String("<br>");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// A CSS string in single quotes, inside a double-quoted attribute.
+QString cssString(const QString &text)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c == u'\'' || c == u'\\')
+            out += u'\\';
+        if (c == u'"')
+            out += QLatin1String("&quot;");
+        else if (c == u'&')
+            out += QLatin1String("&amp;");
+        else if (c == u'<')
+            out += QLatin1String("&lt;");
+        else if (c.unicode() < 0x20)
+            out += u' ';
+        else
+            out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+QString points(qreal value)
+{
+    return QString::number(value, 'g', 6) + QLatin1String("pt");
+}
+
+} // namespace
+
+namespace BookText {
+
+QString plainText(const QTextDocument &document, int from, int to)
+{
+    to = rangeEnd(document, to);
+    from = std::clamp(from, 0, to);
+    QString out;
+    out.reserve(to - from);
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        const int start = block.position();
+        if (start > to || (start == to && start > from))
+            break;
+        const QString text = block.text();
+        const int a = std::max(from, start) - start;
+        const int b = std::min(to, start + int(text.size())) - start;
+        if (b > a)
+            out += QStringView(text).mid(a, b - a);
+        if (start + block.length() - 1 < to)
+            out += u'\n';
+        else
+            break;
+    }
+    out.replace(QChar(0x2028), u'\n');
+    return out;
+}
+
+QString html(const QTextDocument &document, int from, int to)
+{
+    to = rangeEnd(document, to);
+    from = std::clamp(from, 0, to);
+    const QFont font = document.defaultFont();
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
+                                 "<body>\n");
+    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
+        const int start = block.position();
+        if (start > to || (start == to && start > from))
+            break;
+        const QTextBlockFormat paragraph = block.blockFormat();
+        const qreal first = paragraph.doubleProperty(BookFormat::FirstIndent);
+        const qreal left = paragraph.doubleProperty(BookFormat::LeftIndent);
+        out += QLatin1String("<p style=\"margin:0;white-space:pre");
+        if (first != 0 || left != 0) {
+            out += QLatin1String(";margin-left:") + points(first + left) +
+                   QLatin1String(";text-indent:") + points(-left);
+        }
+        out += QLatin1String("\">");
+        bool empty = true;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const int a = std::max(from, fragment.position());
+            const int b = std::min(to, fragment.position() + fragment.length());
+            if (a >= b)
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            QString face = font.family();
+            if (format.hasProperty(BookFormat::FaceName))
+                face = format.stringProperty(BookFormat::FaceName);
+            const qreal size = format.hasProperty(QTextFormat::FontPointSize)
+                                   ? format.fontPointSize()
+                                   : font.pointSizeF();
+            out += QLatin1String("<span style=\"font-family:") + cssString(face);
+            if (size > 0)
+                out += QLatin1String(";font-size:") + points(size);
+            out += QLatin1String("\">");
+            appendEscaped(out, QStringView(fragment.text()).mid(a - fragment.position(), b - a));
+            out += QLatin1String("</span>");
+            empty = false;
+        }
+        if (empty)
+            out += QLatin1String("<br>");
+        out += QLatin1String("</p>\n");
+        if (start + block.length() - 1 >= to)
+            break;
+    }
+    out += QLatin1String("</body></html>\n");
+    return out;
+}
+
+} // namespace BookText

@@ -1,0 +1,57 @@
+#include "ViewTestSupport.h"
+
+#include <QTextDocument>
+
+TRichEdit::FaceData testFace(const QString &faceName)
+{
+    TRichEdit::FaceData face;
+    face.drawFont = QFont(QStringLiteral("DejaVu Sans"));
+    if (faceName.startsWith(QStringLiteral("IPA")) || faceName.contains(u'ゴ')) {
+        face.charSet = 128; // SHIFTJIS_CHARSET
+        face.pitch = 2;
+        face.drawFont = QFont(QStringLiteral("IPAPGothic"));
+        face.ascender = 880;
+        face.descender = 120;
+        face.unitsPerEm = 1000;
+    } else if (faceName == QStringLiteral("Symbol")) {
+        face.charSet = 2;
+        face.pitch = 2;
+    } else if (faceName.startsWith(QStringLiteral("Mono"))) {
+        face.charSet = 0;
+        face.pitch = 1;
+        face.drawFont = QFont(QStringLiteral("DejaVu Sans Mono"));
+        face.ascender = 1901;
+        face.descender = 483;
+        face.unitsPerEm = 2048;
+    } else if (faceName.startsWith(QStringLiteral("DejaVu"))) {
+        face.charSet = 0;
+        face.pitch = 2;
+        face.ascender = 1901;
+        face.descender = 483;
+        face.unitsPerEm = 2048;
+    }
+    return face;
+}
+
+void writeLine(TRichEdit &view, const QString &text, const QString &face, int size, int indent)
+{
+    const int n = view.textLength();
+    view.setSelStart(n);
+    view.appendLine(text);
+    view.setSelStart(n);
+    QString units = text;
+    units.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    view.setSelLength(int(units.size()));
+    view.setSelSize(size);
+    view.setSelFaceName(face);
+    view.setParaFirstIndent(indent);
+    view.setParaLeftIndent(indent);
+    view.setSelLength(0);
+}
+
+QString viewText(const TRichEdit &view)
+{
+    QString text = view.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/view/RichEdit.h"
+
+// Faces the view tests use without depending on what is installed: the resolver gives
+// each name a character set, a pitch, metrics and a family to draw with.
+TRichEdit::FaceData testFace(const QString &faceName);
+
+// Appends a line the way the sample book writer does: caret at the end, append, select
+// the new text without its final break, size, face, both indents, collapse.
+void writeLine(TRichEdit &view, const QString &text, const QString &face, int size, int indent);
+
+// The view's text as the RTF reader gives it back: breaks as '\n'.
+QString viewText(const TRichEdit &view);

@@ -1,0 +1,223 @@
+// The RTF the view writes: header, font table, runs, escapes, Unicode with CP932
+// fallbacks, indents, and that it reads back to the view's text and faces.
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "RtfReader.h"
+#include "ViewTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/view/BookFormat.h"
+#include "platform/view/RtfWriter.h"
+
+class TestRtfWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_view = std::make_unique<TRichEdit>();
+        m_view->setFaceResolver(testFace);
+        m_view->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    }
+    void cleanup() { m_view.reset(); }
+
+    void header()
+    {
+        writeLine(*m_view, "abc", "DejaVu Sans", 12, 0);
+        const QByteArray rtf = m_view->rtf();
+        QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset1 "
+                                "DejaVu Sans;}"),
+                 rtf.constData());
+        QVERIFY(rtf.trimmed().endsWith('}'));
+    }
+
+    void escapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("backslash and braces") << "a\\b{c}d" << QByteArray("a\\\\b\\{c\\}d");
+        QTest::newRow("tab") << "a\tb" << QByteArray("a\\tab b");
+        QTest::newRow("double-byte") << "あ" << QByteArray("\\uc2\\u12354\\'82\\'a0");
+        QTest::newRow("kanji") << "亜" << QByteArray("\\uc2\\u20124\\'88\\'9f");
+        QTest::newRow("half-width katakana, one byte") << "ｱ" << QByteArray("\\u-143\\'b1");
+        QTest::newRow("not in CP932") << "é" << QByteArray("\\u233?");
+        QTest::newRow("negative, not in CP932") << "한" << QByteArray("\\u-10916?");
+        QTest::newRow("beyond the BMP") << "😀" << QByteArray("\\u-10179?\\u-8704?");
+        QTest::newRow("back to one byte")
+            << "あé" << QByteArray("\\uc2\\u12354\\'82\\'a0\\uc1\\u233?");
+        QTest::newRow("control character") << QString(QChar(1)) << QByteArray("\\'01");
+        QTest::newRow("plain ASCII")
+            << "Hello, world; 1+1=2" << QByteArray(" Hello, world; 1+1=2}");
+    }
+    void escapes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, expected);
+        writeLine(*m_view, text, "DejaVu Sans", 12, 0);
+        const QByteArray rtf = m_view->rtf();
+        QVERIFY2(rtf.contains(expected), rtf.constData());
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.text(), text + u'\n');
+    }
+
+    void fontTable()
+    {
+        writeLine(*m_view, "a", "IPAゴシック", 12, 0);
+        writeLine(*m_view, "b", "Mono Face", 12, 0);
+        writeLine(*m_view, "c", "Symbol", 12, 0);
+        writeLine(*m_view, "d", "Unknown {;} \\", 12, 0);
+        writeLine(*m_view, "e", "IPAゴシック", 12, 0); // listed once
+        const QByteArray rtf = m_view->rtf();
+        QVERIFY2(rtf.contains("{\\f1\\fnil\\fcharset128\\fprq2 IPA\\uc2\\u12468\\'83\\'53"),
+                 rtf.constData());
+        QVERIFY(rtf.contains("{\\f2\\fnil\\fcharset0\\fprq1 Mono Face;}"));
+        QVERIFY(rtf.contains("{\\f3\\fnil\\fcharset2\\fprq2 Symbol;}"));
+        // Unknown pitch: no \fprq; the name's specials escaped.
+        QVERIFY(rtf.contains("{\\f4\\fnil\\fcharset1 Unknown \\{\\'3b\\} \\\\;}"));
+        QCOMPARE(rtf.count("\\fcharset128"), 1);
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.fonts.size(), 5);
+        QCOMPARE(book.fonts[1].name, QString("IPAゴシック"));
+        QCOMPARE(book.fonts[4].name, QString("Unknown {;} \\"));
+        QCOMPARE(book.fonts[4].pitch, -1);
+    }
+
+    // Each run names its face for Latin, high-ANSI and double-byte text.
+    void runsNameEveryScriptClass()
+    {
+        writeLine(*m_view, "日本語 text", "IPAゴシック", 30, 0);
+        const QByteArray rtf = m_view->rtf();
+        QVERIFY2(rtf.contains("{\\fs60\\f1\\hich\\af1\\dbch\\af1\\loch\\f1 "), rtf.constData());
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        const RtfBook::Run run = book.paragraphs.first().runs.first();
+        QCOMPARE(run.font, 1);
+        QCOMPARE(run.hichFont, 1);
+        QCOMPARE(run.dbchFont, 1);
+        QCOMPARE(run.halfPoints, 60);
+    }
+
+    void indentsAndSizes_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("sample line") << 20 << 20 << QByteArray("\\pard\\li800\\fi-400{");
+        QTest::newRow("heading") << 0 << 0 << QByteArray("\\pard{");
+        QTest::newRow("first only") << 10 << 0 << QByteArray("\\pard\\li200\\fi0{");
+        QTest::newRow("left only") << 0 << 5 << QByteArray("\\pard\\li100\\fi-100{");
+    }
+    void indentsAndSizes()
+    {
+        QFETCH(int, first);
+        QFETCH(int, left);
+        QFETCH(QByteArray, expected);
+        writeLine(*m_view, "x", "DejaVu Sans", 8, 0);
+        m_view->setSelStart(0);
+        m_view->setParaFirstIndent(first);
+        m_view->setParaLeftIndent(left);
+        const QByteArray rtf = m_view->rtf();
+        QVERIFY2(rtf.contains(expected), rtf.constData());
+        QVERIFY(rtf.contains("{\\fs16\\f1"));
+    }
+
+    // \par for every line break, none for a last line without one.
+    void paragraphs_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("pars");
+        QTest::newRow("empty view") << QStringList() << 0;
+        QTest::newRow("one empty line") << QStringList{QString()} << 1;
+        QTest::newRow("three lines") << QStringList{"a", "", "c"} << 3;
+        QTest::newRow("embedded CR LF") << QStringList{"a\r\nb"} << 2;
+    }
+    void paragraphs()
+    {
+        QFETCH(QStringList, lines);
+        for (const QString &line : lines)
+            writeLine(*m_view, line, "DejaVu Sans", 12, 20);
+        const QByteArray rtf = m_view->rtf();
+        QTEST(int(rtf.count("\\par\r\n")), "pars");
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.text(), viewText(*m_view));
+        QCOMPARE(book.parCount, m_view->lineCount());
+        for (const RtfBook::Paragraph &p : book.paragraphs) {
+            QCOMPARE(p.li, 800);
+            QCOMPARE(p.fi, -400);
+        }
+    }
+
+    // The text and the face of every character come back from the file.
+    void roundTrip()
+    {
+        writeLine(*m_view, "Heading {x}", "DejaVu Sans", 12, 0);
+        writeLine(*m_view, "あいう\\ABC\t😀é", "IPAゴシック", 30, 20);
+        writeLine(*m_view, "ANSI sample\r\n日本語の見本", "Mono Face", 8, 20);
+        const QByteArray rtf = m_view->rtf();
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.text(), viewText(*m_view));
+        QStringList faces;
+        for (const RtfBook::Paragraph &p : book.paragraphs) {
+            for (const RtfBook::Run &r : p.runs)
+                faces << book.fonts.value(r.font).name + QString::number(r.halfPoints);
+        }
+        QCOMPARE(faces,
+                 (QStringList{"DejaVu Sans24", "IPAゴシック60", "Mono Face16", "Mono Face16"}));
+    }
+
+    // A part of the text, as the clipboard gets it.
+    void range()
+    {
+        writeLine(*m_view, "abc", "DejaVu Sans", 12, 0);
+        writeLine(*m_view, "def", "IPAゴシック", 12, 20);
+        RtfBook book;
+        QCOMPARE(readRtf(Rtf::write(*m_view->document(), 1, 6), book), QString());
+        QCOMPARE(book.text(), QString("bc\nde"));
+        QCOMPARE(book.paragraphs.size(), 2);
+        QCOMPARE(book.paragraphs[1].li, 800);
+        QCOMPARE(readRtf(Rtf::write(*m_view->document(), 4, 8), book = RtfBook()), QString());
+        QCOMPARE(book.text(), QString("def\n"));
+    }
+
+    // A book of 10,000 families, five lines each, is written well under a second.
+    void speed()
+    {
+        m_view->beginUpdate();
+        for (int i = 0; i < 10000; ++i) {
+            const QString face = QString("Family %1").arg(i);
+            writeLine(*m_view, face, "IPAゴシック", 12, 0);
+            for (int size : {8, 12, 30, 60})
+                writeLine(*m_view, "ABCDEFG abcdefg あいうえお 永", face, size, 20);
+        }
+        m_view->endUpdate();
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray rtf = m_view->rtf();
+        const qint64 ms = timer.elapsed();
+        qInfo("RTF of %d lines (%lld bytes): %lld ms", m_view->lineCount(), qint64(rtf.size()), ms);
+        QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.fonts.size(), 10002);
+        QCOMPARE(book.parCount, 50000);
+    }
+
+private:
+    std::unique_ptr<TRichEdit> m_view;
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestRtfWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rtfwriter.moc"
