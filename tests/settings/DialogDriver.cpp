@@ -9,8 +9,10 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWhatsThis>
 
 #include "platform/core/Application.h"
+#include "platform/help/WinHelp.h"
 
 namespace DialogDriver {
 
@@ -100,6 +102,35 @@ MessageBoxes::MessageBoxes()
 MessageBoxes::~MessageBoxes()
 {
     Application()->setMessageBoxHandler({});
+}
+
+HelpRequests::HelpRequests()
+{
+    setHelpRecorder(
+        [this](QWidget *window, const QString &helpFile, unsigned command, quintptr data) {
+            made.append({window, helpFile, command, data});
+        });
+}
+
+HelpRequests::~HelpRequests()
+{
+    setHelpRecorder({});
+}
+
+void helpByF1(QWidget *control)
+{
+    control->setFocus();
+    pressKey(Qt::Key_F1);
+}
+
+void helpByWhatsThis(QWidget *control)
+{
+    pressKey(Qt::Key_F1, Qt::ShiftModifier);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    // The request follows once the click has been handled.
+    QTest::qWait(20);
+    if (QWhatsThis::inWhatsThisMode())
+        QWhatsThis::leaveWhatsThisMode();
 }
 
 } // namespace DialogDriver

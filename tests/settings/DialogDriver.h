@@ -42,4 +42,24 @@ struct MessageBoxes
     QList<Box> shown;
 };
 
+// Records the help requests made while it lives; no viewer opens.
+struct HelpRequests
+{
+    struct Request
+    {
+        QWidget *window;
+        QString helpFile;
+        unsigned command;
+        quintptr data;
+    };
+    HelpRequests();
+    ~HelpRequests();
+    QList<Request> made;
+};
+
+// Asks for help on a control as the user does: F1 with the focus on it, or the "what's
+// this" mode (Shift+F1) and a click on it.
+void helpByF1(QWidget *control);
+void helpByWhatsThis(QWidget *control);
+
 } // namespace DialogDriver

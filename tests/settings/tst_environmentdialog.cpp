@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "platform/core/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/help/WinHelp.h"
 #include "settings/Unit2.h"
 
 using namespace DialogDriver;
@@ -678,6 +680,75 @@ private slots:
         QCOMPARE(Form2->SavedRadio[2], commits);
         QCOMPARE(Form2->PageControl1->currentWidget(), Form2->TabSheet1);
         QCOMPARE(Form2->focusWidget(), Form2->Button1);
+    }
+
+    // --- help ---------------------------------------------------------------------------
+
+    void helpAsksForThePopUpTopic_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("byF1");
+        QTest::addColumn<int>("context");
+        auto rows = [](const char *control, const char *page, int context, bool focusable) {
+            if (focusable)
+                QTest::addRow("F1 on %s", control) << control << page << true << context;
+            QTest::addRow("what's this on %s", control) << control << page << false << context;
+        };
+        rows("RadioButton7", "TabSheet1", 500, true);
+        rows("RadioButton8", "TabSheet1", 500, true);
+        rows("Label2", "TabSheet1", 500, false);
+        rows("ComboBox1", "TabSheet1", 500, true);
+        rows("Edit2", "TabSheet2", 500, true);
+        rows("GroupBox6", "TabSheet3", 500, false);
+        rows("ComboBox3", "TabSheet3", 500, true);
+        rows("RadioButton3", "TabSheet4", 510, true);
+        rows("RadioButton2", "TabSheet4", 510, true);
+        rows("GroupBox3", "TabSheet4", 510, false);
+        rows("RadioButton6", "TabSheet4", 520, true);
+        rows("RadioButton5", "TabSheet4", 520, true);
+        rows("CheckBox2", "TabSheet4", 530, true);
+        rows("TabSheet4", "TabSheet4", 0, false);
+        rows("tabBar", "TabSheet1", 0, true);
+        rows("Button1", "TabSheet1", 0, true);
+        rows("Button2", "TabSheet1", 0, true);
+    }
+    void helpAsksForThePopUpTopic()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        QFETCH(bool, byF1);
+        QFETCH(int, context);
+        const QString helpFile = QStringLiteral("/opt/orbelain/Orbelain.HLP");
+        Application()->setHelpFile(helpFile);
+        HelpRequests help;
+
+        QVERIFY(open(Form2));
+        showPage(widget(page));
+        // The font lists and size edits take the focus only while "指定" is chosen.
+        for (int c = 0; c < 3; ++c) {
+            if (headingGroup(c).page == widget(page))
+                click(headingGroup(c).specified);
+        }
+        QWidget *target = control == QLatin1String("tabBar")
+                              ? static_cast<QWidget *>(Form2->PageControl1->tabBar())
+                              : widget(control);
+        if (byF1)
+            helpByF1(target);
+        else
+            helpByWhatsThis(target);
+
+        QVERIFY(Form2->isVisible());
+        if (context == 0) {
+            QVERIFY(help.made.isEmpty());
+        } else {
+            QCOMPARE(help.made.size(), 1);
+            QCOMPARE(help.made[0].window, Form2);
+            QCOMPARE(help.made[0].helpFile, helpFile);
+            QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
+            QCOMPARE(help.made[0].data, quintptr(context));
+        }
+        Form2->reject();
     }
 
     // --- keys ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/FontSubstitutes.h"
+#include "platform/help/WinHelp.h"
 #include "settings/Unit3.h"
 
 using namespace DialogDriver;
@@ -536,6 +538,68 @@ private slots:
         QCOMPARE(Form3->SavedText[2], commits ? QStringLiteral("かな") : QString());
         QCOMPARE(Form3->PageControl1->currentWidget(), Form3->TabSheet1);
         QCOMPARE(Form3->focusWidget(), Form3->Button2);
+    }
+
+    // --- help ---------------------------------------------------------------------------
+
+    void helpAsksForThePopUpTopic_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("byF1");
+        QTest::addColumn<int>("context");
+        auto rows = [](const char *control, const char *page, int context, bool focusable) {
+            if (focusable)
+                QTest::addRow("F1 on %s", control) << control << page << true << context;
+            QTest::addRow("what's this on %s", control) << control << page << false << context;
+        };
+        rows("RadioButton1", "TabSheet1", 540, true);
+        rows("RadioButton2", "TabSheet1", 540, true);
+        rows("Edit1", "TabSheet1", 540, true);
+        rows("Edit5", "TabSheet2", 540, true);
+        rows("Edit3", "TabSheet3", 540, true);
+        rows("TabSheet3", "TabSheet3", 540, false);
+        rows("tabBar", "TabSheet2", 540, true);
+        rows("Button1", "TabSheet1", 0, true);
+        rows("Button2", "TabSheet1", 0, true);
+    }
+    void helpAsksForThePopUpTopic()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        QFETCH(bool, byF1);
+        QFETCH(int, context);
+        const QString helpFile = QStringLiteral("/opt/orbelain/Orbelain.HLP");
+        Application()->setHelpFile(helpFile);
+        HelpRequests help;
+
+        QVERIFY(open(Form3));
+        showPage(widget(page));
+        // The custom edits take the focus only while "指定" is chosen.
+        for (int c = 0; c < 3; ++c) {
+            if (samplePage(c).page == widget(page) && control.startsWith(QLatin1String("Edit")) &&
+                control != samplePage(c).standardEdit->objectName())
+                click(samplePage(c).custom);
+        }
+        QWidget *target = control == QLatin1String("tabBar")
+                              ? static_cast<QWidget *>(Form3->PageControl1->tabBar())
+                              : widget(control);
+        if (byF1)
+            helpByF1(target);
+        else
+            helpByWhatsThis(target);
+
+        QVERIFY(Form3->isVisible());
+        if (context == 0) {
+            QVERIFY(help.made.isEmpty());
+        } else {
+            QCOMPARE(help.made.size(), 1);
+            QCOMPARE(help.made[0].window, Form3);
+            QCOMPARE(help.made[0].helpFile, helpFile);
+            QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
+            QCOMPARE(help.made[0].data, quintptr(context));
+        }
+        Form3->reject();
     }
 
     // --- keys ---------------------------------------------------------------------------
