@@ -146,7 +146,7 @@ void TForm5::FormActivate()
     Form1->setHint(stoppedHint);
     Form1->StatusBar1->setPanelText(0, QStringLiteral("対象書体数：%1").arg(count));
     Form1->StatusBar1->setPanelText(1, QString());
-    Application()->processMessages();
+    pumpMessages(0);
 
     runFamilies(count);
 }
@@ -167,9 +167,7 @@ void TForm5::runFamilies(int count)
             EnumFontFamiliesA(dc.get(), nameBytes.constData(), FontCategoryProc, 0);
             writeFamily(i, name, settings, FontCategory);
             ProgressBar1->setValue(i + 1);
-            Application()->processMessages();
-            if (m_afterFamilyPump)
-                m_afterFamilyPump(i + 1);
+            pumpMessages(i + 1);
             if (CancelRequested) {
                 dc.release();
                 Form1->StatusBar1->setPanelText(1, Form1->hint());
@@ -191,6 +189,13 @@ void TForm5::runFamilies(int count)
     Form1->setHint(QString());
     Button1->setText(okCaption);
     Application()->setScreenCursor(crDefault);
+}
+
+void TForm5::pumpMessages(int written)
+{
+    if (m_beforeMessagePump)
+        m_beforeMessagePump(written);
+    Application()->processMessages();
 }
 
 void TForm5::Button1Click()

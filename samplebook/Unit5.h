@@ -27,14 +27,14 @@ public:
     void Button1Click();
     void FormClose();
 
-    // True while the generation run is executing.
-    bool isRunning() const { return m_running; }
+    // True from the showing until the generation run has returned.
+    bool runInProgress() const { return m_runPending || m_running; }
 
-    // Test hook: runs once right after each family's message pump, before the test of
-    // CancelRequested, with the number of families written so far.
-    void setAfterFamilyPump(std::function<void(int written)> hook)
+    // Test and measurement hook: runs right before each of the run's message pumps,
+    // with the number of families written so far (0 for the pump before the loop).
+    void setBeforeMessagePump(std::function<void(int written)> hook)
     {
-        m_afterFamilyPump = std::move(hook);
+        m_beforeMessagePump = std::move(hook);
     }
 
 protected:
@@ -48,11 +48,12 @@ private:
     void startRun();
     void closeDialog();
     void runFamilies(int count);
+    void pumpMessages(int written);
 
     bool m_runPending = false;
     bool m_running = false;
     bool m_closeRequested = false;
-    std::function<void(int)> m_afterFamilyPump;
+    std::function<void(int)> m_beforeMessagePump;
 };
 
 extern TForm5 *Form5;
