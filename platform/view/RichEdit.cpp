@@ -10,6 +10,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,6 +53,12 @@ template <typename F> void quietly(QTextCursor &cursor, F f)
     cursor.beginEditBlock();
     f();
     cursor.endEditBlock();
+}
+
+// Whether this process may write path, by its effective user as open() decides.
+bool mayWrite(const QString &path)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 qreal pixelsPerPoint()
@@ -368,23 +377,44 @@ void TRichEdit::saveToFile(const QString &path)
     const QByteArray data = rtf();
 
     const QFileInfo target(path);
+    if (path.isEmpty())
+        throw EFCreateError(cannotCreate);
     // Renaming over a read-only file would succeed; creating it must not.
-    if (target.exists() && (!target.isFile() || !target.isWritable()))
+    if (target.exists() && (!target.isFile() || !mayWrite(path)))
         throw EFCreateError(cannotCreate);
     QSaveFile file(path);
-    // Where the folder takes no new file but the file itself may be written, write it
-    // in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(cannotCreate);
-    const bool written =
-        m_saveWriter ? m_saveWriter(file, data) : file.write(data) == qint64(data.size());
-    if (!written) {
-        file.cancelWriting();
-        throw EOutOfResources(cannotWrite);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (!writeData(file, data)) {
+            file.cancelWriting();
+            throw EOutOfResources(cannotWrite);
+        }
+        if (!file.commit()) {
+            // Written but not put in place: the target could not be replaced.
+            if (file.error() == QFileDevice::RenameError)
+                throw EFCreateError(cannotCreate);
+            throw EOutOfResources(cannotWrite);
+        }
+        return;
     }
-    if (!file.commit())
+    // Where the folder takes no new file but the file itself may be written, write it in
+    // place (QSaveFile's own fallback depends on errno surviving its clean-up).
+    if (!target.exists() || mayWrite(target.absolutePath()))
+        throw EFCreateError(cannotCreate);
+    QFile direct(path);
+    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(cannotCreate);
+    if (!writeData(direct, data) || !direct.flush())
         throw EOutOfResources(cannotWrite);
+    direct.close();
+    if (direct.error() != QFileDevice::NoError)
+        throw EOutOfResources(cannotWrite);
+}
+
+bool TRichEdit::writeData(QIODevice &file, const QByteArray &data) const
+{
+    if (m_saveWriter)
+        return m_saveWriter(file, data);
+    return file.write(data) == qint64(data.size());
 }
 
 void TRichEdit::contextMenuEvent(QContextMenuEvent *event)

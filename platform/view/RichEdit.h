@@ -105,6 +105,7 @@ private:
     void setIndent(bool first, int points);
     QTextCharFormat formatAt(int position) const;
     void detachClipboardData();
+    bool writeData(QIODevice &file, const QByteArray &data) const;
 
     QTextDocument *m_document = nullptr;
     BookLayout *m_layout = nullptr;

@@ -1,0 +1,255 @@
+// Saving the book: the target is replaced only once it has been written completely,
+// with the messages of the class library when it cannot be created or written.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ViewTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/core/SysUtils.h"
+
+namespace {
+
+const QString cannotWrite = QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました");
+
+QString cannotCreate(const QString &path)
+{
+    return QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), qint64(data.size()));
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Permission checks do not hold for root: run a save as an ordinary user.
+class AsUser
+{
+public:
+    AsUser()
+    {
+        if (geteuid() != 0)
+            m_ok = true;
+        else
+            m_ok = setegid(65534) == 0 && seteuid(65534) == 0 && (m_dropped = true);
+    }
+    ~AsUser()
+    {
+        if (m_dropped && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("cannot return to root");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_dropped = false;
+};
+
+void giveToUser(const QString &path)
+{
+    if (geteuid() == 0)
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+}
+
+} // namespace
+
+class TestSaveFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_view = std::make_unique<TRichEdit>();
+        m_view->setFaceResolver(testFace);
+        writeLine(*m_view, "Heading", "DejaVu Sans", 12, 0);
+        writeLine(*m_view, "見本 {x}", "IPAゴシック", 30, 20);
+        m_view->setSelStart(3);
+        m_view->setSelLength(2);
+        QVERIFY(m_dir.isValid());
+        // An ordinary user must reach the folder below.
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeOther);
+        m_folder = m_dir.path() + "/book";
+        QDir().mkpath(m_folder);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    }
+    void cleanup()
+    {
+        // The view is unchanged by any save, good or failed.
+        QCOMPARE(viewText(*m_view), QString("Heading\n見本 {x}\n"));
+        QCOMPARE(m_view->selStart(), 3);
+        QCOMPARE(m_view->selLength(), 2);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(m_folder).removeRecursively();
+        m_view.reset();
+    }
+
+    void newFile()
+    {
+        const QString path = m_folder + "/ORBELAIN.RTF";
+        m_view->saveToFile(path);
+        QCOMPARE(readAll(path), m_view->rtf());
+        QCOMPARE(entries(m_folder), QStringList{"ORBELAIN.RTF"});
+    }
+
+    void replaceExisting()
+    {
+        const QString path = m_folder + "/book.txt";
+        writeFile(path, "old content that is longer than nothing at all");
+        m_view->saveToFile(path);
+        QCOMPARE(readAll(path), m_view->rtf());
+        QCOMPARE(entries(m_folder), QStringList{"book.txt"});
+    }
+
+    // A write that fails part way keeps the old file and leaves no temporary file.
+    void failedWriteKeepsOldFile()
+    {
+        const QString path = m_folder + "/book.rtf";
+        writeFile(path, "old");
+        int calls = 0;
+        m_view->setSaveWriter([&](QIODevice &file, const QByteArray &data) {
+            ++calls;
+            file.write(data.left(data.size() / 2));
+            return false; // the disk is full
+        });
+        try {
+            m_view->saveToFile(path);
+            QFAIL("no exception");
+        } catch (const EOutOfResources &e) {
+            QCOMPARE(e.message(), cannotWrite);
+        }
+        QCOMPARE(calls, 1);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
+        // The next save works.
+        m_view->setSaveWriter(nullptr);
+        m_view->saveToFile(path);
+        QCOMPARE(readAll(path), m_view->rtf());
+        QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
+    }
+
+    void cannotCreate_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("folder missing") << "no/such/folder/book.rtf";
+        QTest::newRow("a folder of that name") << "sub";
+        QTest::newRow("empty name") << "";
+    }
+    void cannotCreate()
+    {
+        QFETCH(QString, relative);
+        QDir(m_folder).mkdir("sub");
+        const QString path = relative.isEmpty() ? QString() : m_folder + "/" + relative;
+        try {
+            m_view->saveToFile(path);
+            QFAIL("no exception");
+        } catch (const EFCreateError &e) {
+            QCOMPARE(e.message(), ::cannotCreate(path));
+        }
+        QCOMPARE(entries(m_folder), QStringList{"sub"});
+    }
+
+    // A folder that takes no new file: nothing is created.
+    void readOnlyFolder()
+    {
+        const QString path = m_folder + "/book.rtf";
+        giveToUser(m_folder);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther);
+        AsUser user;
+        if (!user.ok())
+            QSKIP("cannot run as an ordinary user");
+        try {
+            m_view->saveToFile(path);
+            QFAIL("no exception");
+        } catch (const EFCreateError &e) {
+            QCOMPARE(e.message(), ::cannotCreate(path));
+        }
+        QCOMPARE(entries(m_folder), QStringList());
+    }
+
+    // The one exception: the folder takes no new file, the file itself may be written.
+    void readOnlyFolderWritableFile()
+    {
+        const QString path = m_folder + "/book.rtf";
+        writeFile(path, "old");
+        giveToUser(path);
+        giveToUser(m_folder);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther);
+        {
+            AsUser user;
+            if (!user.ok())
+                QSKIP("cannot run as an ordinary user");
+            m_view->saveToFile(path);
+        }
+        QCOMPARE(readAll(path), m_view->rtf());
+        QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
+    }
+
+    // A read-only file is not replaced, though the folder would allow a rename.
+    void readOnlyTarget()
+    {
+        const QString path = m_folder + "/book.rtf";
+        writeFile(path, "old");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);
+        {
+            AsUser user;
+            if (!user.ok())
+                QSKIP("cannot run as an ordinary user");
+            try {
+                m_view->saveToFile(path);
+                QFAIL("no exception");
+            } catch (const EFCreateError &e) {
+                QCOMPARE(e.message(), ::cannotCreate(path));
+            }
+        }
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
+    }
+
+    // A folder that disappears between two saves.
+    void folderRemoved()
+    {
+        const QString path = m_folder + "/book.rtf";
+        m_view->saveToFile(path);
+        QVERIFY(QDir(m_folder).removeRecursively());
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, m_view->saveToFile(path));
+        QDir().mkpath(m_folder);
+        m_view->saveToFile(path);
+        QCOMPARE(readAll(path), m_view->rtf());
+    }
+
+private:
+    std::unique_ptr<TRichEdit> m_view;
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestSaveFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_savefile.moc"
