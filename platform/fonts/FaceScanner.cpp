@@ -103,6 +103,10 @@ LocalizedNames readNames(FT_Face face)
         if (!slot.isEmpty())
             continue; // the first record of a kind wins
         slot = windowsNameText(name);
+        // A NUL ends the name, as it ends the record's field.
+        const qsizetype nul = slot.indexOf(QChar(0));
+        if (nul >= 0)
+            slot.truncate(nul);
     }
     return names;
 }

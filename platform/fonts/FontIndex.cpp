@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <tuple>
 
@@ -229,7 +230,7 @@ void FontIndex::Impl::build()
     }
 
     families.reserve(chosen.size() * 2);
-    std::vector<size_t> vertical;
+    std::vector<std::pair<size_t, size_t>> vertical; // (family, its face in chosen)
     for (size_t i = 0; i < chosen.size(); ++i) {
         const ScannedFace &face = chosen[i];
         IndexedFamily family;
@@ -249,22 +250,18 @@ void FontIndex::Impl::build()
         family.lineGap = face.lineGap;
         family.unitsPerEm = face.unitsPerEm;
         if (face.trueType() && Charsets::hasVerticalFace(face.charsets))
-            vertical.push_back(families.size());
+            vertical.emplace_back(families.size(), i);
         addFamily(std::move(family));
     }
     // The vertical twins come after every horizontal face, so a font whose own name
     // begins with "@" keeps it.
-    for (size_t i : vertical) {
-        IndexedFamily twin = families[i];
-        const ScannedFace *face = nullptr;
-        for (const ScannedFace &f : chosen) {
-            if (f.file == twin.file && f.index == twin.index) {
-                face = &f;
-                break;
-            }
-        }
-        const QString name = QLatin1Char('@') + (face ? face->faceName : twin.name);
-        const QString full = QLatin1Char('@') + (face ? face->fullName : twin.name);
+    for (const auto &[familyIndex, faceIndex] : vertical) {
+        IndexedFamily twin = families[familyIndex];
+        const ScannedFace &face = chosen[faceIndex];
+        // "@" and the whole name, then cut: the cut may fall elsewhere than the
+        // horizontal face's.
+        const QString name = QLatin1Char('@') + face.faceName;
+        const QString full = QLatin1Char('@') + face.fullName;
         twin.nameBytes = fieldBytes(name, LF_FACESIZE - 1);
         twin.name = Cp932::toUnicode(twin.nameBytes);
         twin.fullNameBytes = fieldBytes(full, LF_FULLFACESIZE - 1);

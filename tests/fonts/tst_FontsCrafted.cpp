@@ -102,6 +102,8 @@ void TestFontsCrafted::facts_data()
         << "@オルベラン明朝" << tt << 128 << variable << "@オルベラン明朝 標準";
     QTest::newRow("name CP932 cannot encode falls back to English")
         << "Orbelain Fallback" << tt << 0 << variable << "Orbelain Fallback";
+    QTest::newRow("a NUL ends the name")
+        << "Orbelain Nul Name" << tt << 0 << variable << "Orbelain Nul Name Full";
     QTest::newRow("no Windows names: fontconfig's family")
         << "Orbelain Mac Only" << tt << 0 << variable << "Orbelain Mac Only";
     QTest::newRow("symbol cmap: SYMBOL alone")
