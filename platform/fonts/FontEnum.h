@@ -64,7 +64,8 @@ struct NEWTEXTMETRIC
 using FONTENUMPROC = int (*)(const ENUMLOGFONT *, const NEWTEXTMETRIC *, int fontType,
                              std::intptr_t userValue);
 
-// A device context: what the enumeration is called on. It carries the font index.
+// A device context: what the enumeration is called on. It carries the font index; GetDC
+// first lets the index notice newly installed fonts.
 struct DeviceContext;
 using HDC = DeviceContext *;
 using HWND = QWidget *;
@@ -75,7 +76,7 @@ int ReleaseDC(HWND window, HDC dc);
 // With a null family name, one entry per family; with a name (CP932, compared
 // case-insensitively), one entry per character set of that family, the primary first.
 // Calls proc for each entry until it returns 0; returns the last value proc returned
-// (1 when nothing was delivered).
+// (1 when nothing was delivered, 0 for a null device context or callback).
 int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::intptr_t userValue);
 
 // Test seam: while installed, the enumeration delivers these entries instead of the

@@ -41,8 +41,8 @@ public:
     FontIndex &operator=(const FontIndex &) = delete;
 
     // Rebuilds the index (at its next use) when fontconfig reports that the installed
-    // fonts changed since it was built. Cheap: fontconfig looks at the font folders at
-    // most once per rescan interval.
+    // fonts changed since it was built. Cheap: the font folders are looked at no more
+    // than once per fontconfig rescan interval, and never when that interval is 0.
     void refreshIfChanged();
     // How many times the index has been built.
     int buildCount() const;
@@ -58,11 +58,15 @@ public:
     QStringList screenFontNames();
 
     FaceInfo faceInfo(const QString &faceName);
-    // A font that draws exactly the named face ("@X" draws with X), at the given size;
-    // for a name that is not installed, the view's default family.
+    // A font that draws exactly the named face ("@X" draws with X), at the given size:
+    // the fontconfig family, foundry and style Qt knows the face's file by. For a name
+    // that is not installed, the application's default font at that size.
     QFont drawFont(const QString &faceName, qreal pointSize);
 
-    // Test seam, see installFabricatedFonts().
+    // Test seam, see installFabricatedFonts(). While fabricated fonts are installed,
+    // families(), family(), screenFontNames() and faceInfo() answer from them (faceInfo's
+    // metrics from an installed font of that name, if any); drawFont() always draws the
+    // installed fonts. nullopt removes them.
     void setFabricated(std::optional<std::vector<FabricatedFont>> fonts);
 
     // The order of face names in every sorted font list: Japanese collation, case
