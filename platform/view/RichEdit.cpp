@@ -88,6 +88,15 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     setFocusPolicy(Qt::ClickFocus);
     setAcceptRichText(false);
     m_updateSelection = QTextCursor(m_document);
+    // A caret in the first or the last line shows the document's margin too, so that
+    // Ctrl+Home and Ctrl+End reach the ends of the scroll bar.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        const int block = textCursor().blockNumber();
+        if (block == 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        else if (block == m_document->blockCount() - 1)
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    });
 }
 
 TRichEdit::~TRichEdit() = default;
