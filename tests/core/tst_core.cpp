@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("full-width blank") << "\u3000" << 2;
         QTest::newRow("outside CP932") << "\u00e9" << 2; // é is not in CP932
         QTest::newRow("beyond the BMP") << "\U0001F600" << 2;
-        QTest::newRow("mixed") << "ＭＳ Ｐゴシック" << 13;
+        QTest::newRow("mixed") << "ＭＳ Ｐゴシック" << 15;
         QTest::newRow("line break") << "a\r\nb" << 4;
     }
     void cp932ByteLength()
