@@ -98,12 +98,13 @@ void typeText(QWidget *edit, const QString &text)
 
 const QStringList standardSamples = {latinSample, latinSample, japaneseSample};
 
-#define COMPARE_BOOK(actual, expected)                                                     \
-    do {                                                                                   \
-        const QList<Line> a_ = (actual);                                                   \
-        const QList<Line> e_ = (expected);                                                 \
-        QVERIFY2(a_ == e_, qPrintable(QStringLiteral("book:\n%1\nexpected:\n%2")           \
-                                          .arg(describe(a_), describe(e_))));              \
+#define COMPARE_BOOK(actual, expected)                                                             \
+    do {                                                                                           \
+        const QList<Line> a_ = (actual);                                                           \
+        const QList<Line> e_ = (expected);                                                         \
+        QVERIFY2(a_ == e_,                                                                         \
+                 qPrintable(                                                                       \
+                     QStringLiteral("book:\n%1\nexpected:\n%2").arg(describe(a_), describe(e_)))); \
     } while (false)
 
 void verifyFinished(const Snapshot &s, int count)
@@ -230,8 +231,8 @@ private slots:
         const Outcome o = run();
         QVERIFY(o.closed);
         verifyFinished(o.states[0], 5);
-        const QList<Family> families = {{alpha, 1}, {beta, 1}, {symbolic, 0}, {gothic, 2},
-                                        {mincho, 2}};
+        const QList<Family> families = {
+            {alpha, 1}, {beta, 1}, {symbolic, 0}, {gothic, 2}, {mincho, 2}};
         const QStringList samples = {QStringLiteral("symbols"), ansi,
                                      ansi + QStringLiteral("\r\n") + japaneseSample};
         COMPARE_BOOK(bookLines(), expectedBook(families, {12, 60}, samples));
@@ -297,8 +298,8 @@ private slots:
             verifyStopped(o.states[0], 4, written);
         else
             verifyFinished(o.states[0], 4);
-        COMPARE_BOOK(bookLines(), expectedBook(defaultFamilies().mid(0, written), {8, 60},
-                                               standardSamples));
+        COMPARE_BOOK(bookLines(),
+                     expectedBook(defaultFamilies().mid(0, written), {8, 60}, standardSamples));
         QCOMPARE(pumps.size(), written + 1); // no family started after the stop
     }
 
@@ -334,8 +335,8 @@ private slots:
         QCOMPARE(Form5->Label1->text(), written == 4 ? finished : cancelled);
         QCOMPARE(Form1->hint(), written == 4 ? QString() : stoppedHint);
         QCOMPARE(Form1->StatusBar1->panelText(1), written == 4 ? QString() : stoppedHint);
-        COMPARE_BOOK(bookLines(), expectedBook(defaultFamilies().mid(0, written), {12},
-                                               standardSamples));
+        COMPARE_BOOK(bookLines(),
+                     expectedBook(defaultFamilies().mid(0, written), {12}, standardSamples));
     }
 
     void emptyListFinishes()
@@ -444,8 +445,7 @@ private slots:
         QCOMPARE(o.states.size(), 2);
         verifyStopped(o.states[0], 4, 2);
         QVERIFY(!o.states[1].visible);
-        COMPARE_BOOK(bookLines(),
-                     expectedBook(defaultFamilies().mid(0, 2), {12}, standardSamples));
+        COMPARE_BOOK(bookLines(), expectedBook(defaultFamilies().mid(0, 2), {12}, standardSamples));
     }
 
     // Esc, the window's close and activation changes do nothing, during the run and
@@ -461,8 +461,8 @@ private slots:
             Form5->close();
             QCoreApplication::postEvent(Form5, new QEvent(QEvent::WindowDeactivate));
             QCoreApplication::postEvent(Form5, new QEvent(QEvent::WindowActivate));
-            QCoreApplication::postEvent(Form5, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape,
-                                                             Qt::NoModifier));
+            QCoreApplication::postEvent(
+                Form5, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         };
         QList<int> pumps;
         const Outcome o = run(
@@ -500,9 +500,9 @@ private slots:
         QVERIFY(o.closed);
         QList<Family> families = defaultFamilies();
         families[1].category = 0;
-        COMPARE_BOOK(bookLines(),
-                     expectedBook(families, {12},
-                                  {QStringLiteral("sym"), latinSample, japaneseSample}));
+        COMPARE_BOOK(
+            bookLines(),
+            expectedBook(families, {12}, {QStringLiteral("sym"), latinSample, japaneseSample}));
     }
 
     void dialogLayout()
@@ -565,11 +565,8 @@ private slots:
 
         const Outcome o = run();
         QVERIFY(o.closed);
-        const QMap<QString, int> categories = {{alpha, 1},
-                                               {beta, 1},
-                                               {gothic, 2},
-                                               {QLatin1Char('@') + gothic, 2},
-                                               {mincho, 2}};
+        const QMap<QString, int> categories = {
+            {alpha, 1}, {beta, 1}, {gothic, 2}, {QLatin1Char('@') + gothic, 2}, {mincho, 2}};
         QList<Family> families;
         for (const QString &name : Form1->ListBox1->itemTexts())
             families.append({name, categories.value(name, -1)});
@@ -602,12 +599,20 @@ private slots:
         installFabricatedFonts(fonts);
         setSizes(false, false, false, false);
         int maximumInRun = -1;
+        QList<int> barAtPump;
         const Outcome o = run([&](int written) {
+            // Once listed, the families vanish: the seam's lookup by name is linear, and
+            // a family that is not found is written all the same.
+            if (written == 0)
+                installFabricatedFonts({});
             if (written == 1)
                 maximumInRun = Form5->ProgressBar1->maximum();
+            if (written == 65535 || written == 65536 || written == count)
+                barAtPump.append(Form5->ProgressBar1->value());
         });
         QVERIFY(o.closed);
         QCOMPARE(maximumInRun, count);
+        QCOMPARE(barAtPump, (QList<int>{65535, 65536, count}));
         verifyFinished(o.states[0], count);
         QCOMPARE(Form1->RichEdit1->lineCount(), count);
     }
