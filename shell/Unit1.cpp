@@ -1,5 +1,6 @@
 #include "shell/Unit1.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,6 +43,16 @@ void setEnabledIfChanged(QAction *action, bool enabled)
         action->setEnabled(enabled);
 }
 
+// The layout's widths were measured in other fonts: where this machine's font runs wider,
+// widen the check box within its group rather than clip its caption.
+void fitCaptionInGroup(QCheckBox *box)
+{
+    const int room = box->parentWidget()->contentsRect().right() - box->x();
+    const int wanted = qMin(box->sizeHint().width(), room);
+    if (wanted > box->width())
+        box->resize(wanted, box->height());
+}
+
 bool isViewCommandKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
@@ -54,6 +65,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    for (QCheckBox *box : {CheckBoxSYMBOL, CheckBoxANSI, CheckBoxSHIFTJIS, CheckBox8pt,
+                           CheckBox12pt, CheckBox30pt, CheckBox60pt})
+        fitCaptionInGroup(box);
 
     N2 = MainMenuFile->insertSeparator(FileMenuExit);
     N5 = MainMenuEdit->insertSeparator(EditMenuSelectAll);
@@ -103,12 +117,10 @@ void TForm1::connectHandlers()
     connectHandler(FileMenuExit, &QAction::triggered, this, &TForm1::FileMenuExitClick);
     connectHandler(EditMenuCopy, &QAction::triggered, this, &TForm1::EditMenuCopyClick);
     connectHandler(EditMenuDelete, &QAction::triggered, this, &TForm1::EditMenuDeleteClick);
-    connectHandler(EditMenuSelectAll, &QAction::triggered, this,
-                   &TForm1::EditMenuSelectAllClick);
+    connectHandler(EditMenuSelectAll, &QAction::triggered, this, &TForm1::EditMenuSelectAllClick);
     connectHandler(RunMenuRun, &QAction::triggered, this, &TForm1::RunMenuRunClick);
     connectHandler(OptionMenuEnv, &QAction::triggered, this, &TForm1::OptionMenuEnvClick);
-    connectHandler(OptionMenuMessage, &QAction::triggered, this,
-                   &TForm1::OptionMenuMessageClick);
+    connectHandler(OptionMenuMessage, &QAction::triggered, this, &TForm1::OptionMenuMessageClick);
     connectHandler(HelpMenuAbout, &QAction::triggered, this, &TForm1::HelpMenuAboutClick);
     connectHandler(HelpMenuContents, &QAction::triggered, this, &TForm1::HelpMenuContentsClick);
     connectHandler(HelpMenuTopic, &QAction::triggered, this, &TForm1::HelpMenuTopicClick);

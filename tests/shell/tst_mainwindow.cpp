@@ -2,6 +2,7 @@
 // dialog, the idle-time enabling and the status line.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -113,6 +114,54 @@ private slots:
         QVERIFY(!Form1->CheckBox60pt->isChecked());
     }
 
+    void checkBoxesStandInTheirGroupsUnclipped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("helpContext");
+        QTest::newRow("SYMBOL") << "CheckBoxSYMBOL"
+                                << "GroupBox1" << 16 << 61 << "SYMBOL" << 130;
+        QTest::newRow("ANSI") << "CheckBoxANSI"
+                              << "GroupBox1" << 32 << 45 << "ANSI" << 130;
+        QTest::newRow("SHIFTJIS") << "CheckBoxSHIFTJIS"
+                                  << "GroupBox1" << 48 << 69 << "SHIFTJIS" << 130;
+        QTest::newRow("8") << "CheckBox8pt"
+                           << "GroupBox2" << 16 << 57 << "8 pt" << 140;
+        QTest::newRow("12") << "CheckBox12pt"
+                            << "GroupBox2" << 32 << 57 << "12 pt" << 140;
+        QTest::newRow("30") << "CheckBox30pt"
+                            << "GroupBox2" << 48 << 57 << "30 pt" << 140;
+        QTest::newRow("60") << "CheckBox60pt"
+                            << "GroupBox2" << 64 << 57 << "60 pt" << 140;
+    }
+    void checkBoxesStandInTheirGroupsUnclipped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, group);
+        QFETCH(int, y);
+        QFETCH(int, width);
+        QFETCH(QString, caption);
+        QFETCH(int, helpContext);
+        auto *box = Form1->findChild<QCheckBox *>(name);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget()->objectName(), group);
+        QCOMPARE(box->text(), caption);
+        QCOMPARE(box->pos(), QPoint(12, y));
+        QCOMPARE(box->height(), 17);
+        QCOMPARE(box->property("HelpContext").toInt(), helpContext);
+        // Never narrower than laid out, and wide enough for its caption in this machine's
+        // font unless the group's edge stops it.
+        QVERIFY(box->width() >= width);
+        const int room = box->parentWidget()->contentsRect().right() - box->x();
+        QVERIFY2(
+            box->width() >= qMin(box->sizeHint().width(), room),
+            qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
+        QVERIFY(box->geometry().right() <= box->parentWidget()->contentsRect().right());
+    }
+
     void displayTitleCarriesTwoDigitYear_data()
     {
         QTest::addColumn<int>("year");
@@ -141,8 +190,8 @@ private slots:
         QTest::addColumn<bool>("copy");
         QTest::newRow("empty view") << QStringList() << 0 << 0 << false << false;
         QTest::newRow("one line break") << QStringList{QString()} << 0 << 0 << true << false;
-        QTest::newRow("text, no selection") << QStringList{QStringLiteral("abc")} << 1 << 0 << true
-                                            << false;
+        QTest::newRow("text, no selection")
+            << QStringList{QStringLiteral("abc")} << 1 << 0 << true << false;
         QTest::newRow("one character selected")
             << QStringList{QStringLiteral("abc")} << 1 << 1 << true << true;
     }
