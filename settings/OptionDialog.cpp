@@ -34,13 +34,15 @@ void allowInputMethod(QLineEdit *edit, bool allowed)
     edit->setInputMethodHints(allowed ? Qt::ImhNone : Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
 }
 
-void paintAsPageText(QLineEdit *edit, const QWidget *page)
+void paintAsPageText(QLineEdit *edit)
 {
+    // Styles paint a tab page lighter than its window colour: let the page show through.
     QPalette palette = edit->palette();
-    const QColor background = page->palette().color(QPalette::Window);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, background);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
     edit->setPalette(palette);
+    // Show the start of a text wider than the edit.
+    edit->setCursorPosition(0);
 }
 
 bool isBlankText(const QString &text)

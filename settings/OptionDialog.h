@@ -13,8 +13,8 @@ void centreOnScreen(QWidget *window);
 // Whether an input method may compose text in the edit.
 void allowInputMethod(QLineEdit *edit, bool allowed);
 
-// A read-only edit drawn on the page's own background, as a line of text on the page.
-void paintAsPageText(QLineEdit *edit, const QWidget *page);
+// A read-only edit drawn on the background of its page, as a line of text on the page.
+void paintAsPageText(QLineEdit *edit);
 
 // Blank: nothing left once every character up to U+0020 is removed from both ends, which
 // is the byte rule of CP932 text (a full-width blank is not blank).

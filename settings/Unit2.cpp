@@ -6,6 +6,7 @@
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
 #include "platform/fonts/FontIndex.h"
+#include "settings/CompactTabStyle.h"
 #include "settings/OptionDialog.h"
 
 TForm2 *Form2 = nullptr;
@@ -24,6 +25,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setUpOptionDialog(this);
+    CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         allowInputMethod(edit, false);
 

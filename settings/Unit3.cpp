@@ -4,6 +4,7 @@
 
 #include "platform/core/Handler.h"
 #include "settings/ByteLimitValidator.h"
+#include "settings/CompactTabStyle.h"
 #include "settings/OptionDialog.h"
 
 TForm3 *Form3 = nullptr;
@@ -12,15 +13,16 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setUpOptionDialog(this);
+    CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         edit->setValidator(new ByteLimitValidator(customTextBytes, edit));
     // Japanese text is typed only into the SHIFTJIS sample.
     allowInputMethod(Edit1, false);
     allowInputMethod(Edit2, false);
     allowInputMethod(Edit3, true);
-    paintAsPageText(Edit4, TabSheet1);
-    paintAsPageText(Edit5, TabSheet2);
-    paintAsPageText(Edit6, TabSheet3);
+    paintAsPageText(Edit4);
+    paintAsPageText(Edit5);
+    paintAsPageText(Edit6);
 
     connectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connectHandler(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);

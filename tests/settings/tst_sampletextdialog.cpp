@@ -183,8 +183,9 @@ private slots:
             QVERIFY(p.standardEdit->isReadOnly());
             QVERIFY(!p.standardEdit->hasFrame());
             QVERIFY(!(p.standardEdit->focusPolicy() & Qt::TabFocus));
-            QCOMPARE(p.standardEdit->palette().color(QPalette::Base),
-                     p.page->palette().color(QPalette::Window));
+            // No background of its own: the page shows through.
+            QCOMPARE(p.standardEdit->palette().color(QPalette::Base).alpha(), 0);
+            QCOMPARE(p.standardEdit->cursorPosition(), 0);
             QVERIFY(!p.customEdit->isReadOnly());
         }
         // Japanese text is composed only in the SHIFTJIS edit.
