@@ -2,6 +2,7 @@
 // handlers, and commit and revert through every way of closing it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -452,6 +453,7 @@ private slots:
             row("99", 99);
             row("09", 9);
             row("+8", 8);
+            row("+9", 9);
         }
     }
     void okCorrectsSmallSizes()
@@ -487,13 +489,49 @@ private slots:
         QCOMPARE(g.size->text(), QString::number(committed));
     }
 
+    void sizeEditTakesTwoCharacters_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("selectAll"); // else the cursor at the end
+        QTest::addColumn<bool>("paste");     // else typed
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("typed") << "" << false << false << "123"
+                               << "12";
+        QTest::newRow("pasted") << "" << false << true << "99999"
+                                << "99";
+        QTest::newRow("pasted after a digit") << "1" << false << true << "99999"
+                                              << "19";
+        QTest::newRow("pasted over the text") << "12" << true << true << "99999"
+                                              << "99";
+        QTest::newRow("pasted into a full edit") << "12" << false << true << "99999"
+                                                 << "12";
+    }
     void sizeEditTakesTwoCharacters()
     {
+        QFETCH(QString, before);
+        QFETCH(bool, selectAll);
+        QFETCH(bool, paste);
+        QFETCH(QString, input);
+        QFETCH(QString, after);
         QVERIFY(open(Form2));
         click(Form2->RadioButton8);
-        retype(Form2->Edit1, QStringLiteral("123"));
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("12"));
-        Form2->reject();
+        retype(Form2->Edit1, before);
+        if (selectAll)
+            Form2->Edit1->selectAll();
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            if (QApplication::clipboard()->text() != input)
+                QSKIP("this platform has no clipboard");
+            QTest::keyClick(Form2->Edit1, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(Form2->Edit1, input);
+        }
+        QCOMPARE(Form2->Edit1->text(), after);
+        // What the edit kept is what OK commits.
+        click(Form2->Button2);
+        QVERIFY(!Form2->isVisible());
+        QCOMPARE(Form2->SavedEdit[0], after.toInt());
     }
 
     void okFailsOnASizeThatIsNoInteger_data()
@@ -514,6 +552,13 @@ private slots:
                                     << QStringLiteral("'+' は整数ではありません.");
         QTest::newRow("blank") << QStringList{" 8", "12", "12"} << QStringList{" 8", "12", "12"}
                                << QStringLiteral("' 8' は整数ではありません.");
+        // The conversion reads the whole text, not its leading digits.
+        QTest::newRow("digit then letter")
+            << QStringList{"12", "1a", "12"} << QStringList{"12", "1a", "12"}
+            << QStringLiteral("'1a' は整数ではありません.");
+        QTest::newRow("trailing blank")
+            << QStringList{"7", "12", "9 "} << QStringList{"9", "12", "9 "}
+            << QStringLiteral("'9 ' は整数ではありません.");
     }
     void okFailsOnASizeThatIsNoInteger()
     {

@@ -413,6 +413,17 @@ private slots:
         row("paste of a pair in the middle at 63", 2, a.repeated(63), 5, true, emoji + "b",
             a.repeated(63));
         row("typing over a selection", 2, a.repeated(64), -2, false, hira, hira);
+        // Half-width katakana is single-byte in CP932.
+        const QString kana = QStringLiteral("ｱ");
+        const QString mixed = a + hira + kana; // 4 bytes
+        row("64 half-width katakana typed", 2, "", -1, false, kana.repeated(65), kana.repeated(64));
+        row("mixed widths typed to the limit", 2, "", -1, false, mixed.repeated(16) + a,
+            mixed.repeated(16));
+        row("mixed widths, double-byte at 63 refused", 2, mixed.repeated(15) + hira + a, -1, false,
+            hira + kana, mixed.repeated(15) + hira + a + kana);
+        // A paste keeps what fits up to the first character that does not, no more.
+        row("paste of mixed widths cut at the first misfit", 1, hira.repeated(31), -1, true,
+            kana + hira + a, hira.repeated(31) + kana);
     }
     void customEditTakes64Bytes()
     {
