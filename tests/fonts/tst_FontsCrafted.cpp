@@ -27,6 +27,18 @@ const QString kLongName = QStringLiteral("ABオルベラン試験用の非常に
 const QString kLongCut = QStringLiteral("ABオルベラン試験用の非常に長い");
 const QString kLongVertical = QStringLiteral("@ABオルベラン試験用の非常に長い");
 
+// Names at the field's length, with what the enumeration makes of them.
+const QString kJa31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
+const QString kJa31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体"); // 30 bytes
+const QString kJa32 = QStringLiteral("オルベラン三十二バイトの書体名前");
+const QString kJa32Cut = QStringLiteral("オルベラン三十二バイトの書体名");       // 30 bytes
+const QString kJa32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名"); // 31 bytes
+const QString kLatin31 = QStringLiteral("Orbelain Thirty-One Bytes Name!");
+const QString kLatin32 = QStringLiteral("Orbelain Thirty-Two Bytes Name!!");
+// What RTF escapes; each double-byte character here has 0x5C as its second byte.
+const QString kSpecialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
+const QString kSpecialsJa = QStringLiteral("表示{ソ}\\能書体");
+
 const Charsets kAllBits = {128, 0,   238, 204, 161, 162, 177, 178, 186,
                            163, 222, 134, 129, 136, 130, 77,  255, 2};
 
@@ -71,6 +83,14 @@ void TestFontsCrafted::initTestCase()
     QCOMPARE(Cp932::byteLength(kLongName), 44);
     QCOMPARE(Cp932::byteLength(kLongCut), 30);
     QCOMPARE(Cp932::byteLength(kLongVertical), 31);
+    QCOMPARE(Cp932::byteLength(kJa31), 31);
+    QCOMPARE(Cp932::byteLength(kJa31Vertical), 30);
+    QCOMPARE(Cp932::byteLength(kJa32), 32);
+    QCOMPARE(Cp932::byteLength(kJa32Cut), 30);
+    QCOMPARE(Cp932::byteLength(kJa32Vertical), 31);
+    QCOMPARE(Cp932::byteLength(kLatin31), 31);
+    QCOMPARE(Cp932::byteLength(kLatin32), 32);
+    QCOMPARE(Cp932::fromUnicode(QStringLiteral("ソ表能")), QByteArray("\x83\\\x95\\\x94\\"));
     QVERIFY(QDir().mkpath(kExtraDir));
     removeExtraFonts();
     m_all = FontTest::enumerate();
@@ -96,6 +116,21 @@ void TestFontsCrafted::facts_data()
         << kLongCut << tt << 128 << variable << kLongName + " 標準";
     QTest::newRow("vertical face of a cut name, cut again")
         << kLongVertical << tt << 128 << variable << "@" + kLongName + " 標準";
+    QTest::newRow("31 bytes: whole") << kJa31 << tt << 128 << variable << "Orbelain Name 31";
+    QTest::newRow("31 bytes, vertical: 32 with the @, cut to 30")
+        << kJa31Vertical << tt << 128 << variable << "@Orbelain Name 31";
+    QTest::newRow("32 bytes: cut to 30 at a character boundary")
+        << kJa32Cut << tt << 128 << variable << "Orbelain Name 32";
+    QTest::newRow("32 bytes, vertical: cut to 31")
+        << kJa32Vertical << tt << 128 << variable << "@Orbelain Name 32";
+    QTest::newRow("31 single bytes: whole") << kLatin31 << tt << 0 << variable << kLatin31;
+    QTest::newRow("32 single bytes: cut to 31")
+        << kLatin32.left(31) << tt << 0 << variable << kLatin32;
+    QTest::newRow("RTF specials") << kSpecialsLatin << tt << 0 << variable << kSpecialsLatin;
+    QTest::newRow("RTF specials, second bytes 0x5C")
+        << kSpecialsJa << tt << 128 << variable << "Orbelain Specials";
+    QTest::newRow("RTF specials, vertical")
+        << "@" + kSpecialsJa << tt << 128 << variable << "@Orbelain Specials";
     QTest::newRow("Japanese name")
         << "オルベラン明朝" << tt << 128 << variable << "オルベラン明朝 標準";
     QTest::newRow("Japanese vertical")
@@ -164,6 +199,10 @@ void TestFontsCrafted::namedEnumeration_data()
     QTest::addColumn<QString>("face");
     QTest::addColumn<Charsets>("charsets");
     QTest::newRow("cut name") << kLongCut << Charsets{128, 0};
+    QTest::newRow("31 bytes") << kJa31 << Charsets{128, 0};
+    QTest::newRow("vertical of 31 bytes, cut") << kJa31Vertical << Charsets{128, 0};
+    QTest::newRow("32 bytes, cut") << kJa32Cut << Charsets{128, 0};
+    QTest::newRow("RTF specials") << kSpecialsJa << Charsets{128, 0};
     QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << Charsets{2};
     QTest::newRow("no OS/2") << "Orbelain No OS2" << Charsets{0};
     QTest::newRow("GB2312 primary") << "Orbelain GB" << Charsets{134, 0, 129};
@@ -191,6 +230,9 @@ void TestFontsCrafted::notDelivered_data()
 {
     QTest::addColumn<QString>("face");
     QTest::newRow("the uncut name") << kLongName;
+    QTest::newRow("the uncut 32-byte name") << kJa32;
+    QTest::newRow("the uncut vertical 31-byte name") << "@" + kJa31;
+    QTest::newRow("the uncut 32 single bytes") << kLatin32;
     QTest::newRow("English name beside a Japanese one") << "Orbelain Long Name";
     QTest::newRow("the unencodable name") << "試験한글書体";
     QTest::newRow("the unencodable name as CP932 spells it") << "試験??書体";
@@ -223,6 +265,13 @@ void TestFontsCrafted::drawFontResolvesFile_data()
     QTest::newRow("cut name") << kLongCut << kFixtures + "long.ttf";
     QTest::newRow("vertical cut name") << kLongVertical << kFixtures + "long.ttf";
     QTest::newRow("Japanese name") << "オルベラン明朝" << kFixtures + "japanese.ttf";
+    QTest::newRow("31 bytes") << kJa31 << kFixtures + "name31-ja.ttf";
+    QTest::newRow("vertical of 31 bytes, cut") << kJa31Vertical << kFixtures + "name31-ja.ttf";
+    QTest::newRow("32 bytes, cut") << kJa32Cut << kFixtures + "name32-ja.ttf";
+    QTest::newRow("vertical of 32 bytes, cut") << kJa32Vertical << kFixtures + "name32-ja.ttf";
+    QTest::newRow("32 single bytes, cut") << kLatin32.left(31) << kFixtures + "name32-latin.ttf";
+    QTest::newRow("RTF specials") << kSpecialsLatin << kFixtures + "specials-latin.ttf";
+    QTest::newRow("RTF specials, Japanese") << kSpecialsJa << kFixtures + "specials-ja.ttf";
     QTest::newRow("vertical Japanese") << "@オルベラン明朝" << kFixtures + "japanese.ttf";
     QTest::newRow("English fallback") << "Orbelain Fallback" << kFixtures + "unencodable.ttf";
     QTest::newRow("the face standing for its family")
