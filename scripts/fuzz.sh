@@ -5,17 +5,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 seconds="${FUZZ_SECONDS:-60}"
-CC=clang CXX=clang++ BUILD_TYPE=RelWithDebInfo bash scripts/build.sh build-fuzz \
-    -DORBELAIN_FUZZ=ON -DORBELAIN_SANITIZE=ON -DBUILD_TESTING=ON
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORBELAIN_FUZZ=ON -DORBELAIN_SANITIZE=ON
+# Only the fuzz targets and what they link: the test suite has its own builds.
+mapfile -t targets < <(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+[ "${#targets[@]}" -gt 0 ] || { echo "no fuzz targets" >&2; exit 1; }
+cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 status=0
 while IFS= read -r target; do
     name=$(basename "$target")
-    src=$(dirname "$(grep -rl --include=CMakeLists.txt "add_executable($name " tests)")
+    src=$(dirname "$(grep -rlE --include=CMakeLists.txt "add_executable\($name( |$)" tests | head -n 1)")
     corpus=$(mktemp -d)
-    cp -r "$src/fuzz/corpus/$name/." "$corpus/" 2>/dev/null || cp -r "$src/fuzz/corpus/." "$corpus/" 2>/dev/null || true
+    # The seeds live beside the target: in a folder of its name or in the corpus itself.
+    for seeds in "$src/fuzz/corpus/$name" "$src/corpus/$name" "$src/fuzz/corpus" "$src/corpus"; do
+        if [ -d "$seeds" ]; then
+            cp -r "$seeds/." "$corpus/"
+            break
+        fi
+    done
+    echo "== $name: $(find "$corpus" -type f | wc -l) seeds"
     echo "== $name: ${seconds}s"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12; then
         status=1

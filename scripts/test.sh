@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orbelain with its tests and runs every test.
+# Installs what is missing, builds Orbelain with its tests and runs every test: the
+# program's own tests first, then the round trips through LibreOffice and the checks of
+# the installed package, each group under a time budget of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh build
+. scripts/stage.sh
+jobs="$(nproc)"
+stage setup 600 bash scripts/setup.sh
+stage build 420 bash scripts/build.sh build
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+status=0
+stage tests 240 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+    --label-exclude "libreoffice|packaging" || status=1
+stage libreoffice 180 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+    --label-regex libreoffice --no-tests=ignore || status=1
+stage packaging 180 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+    --label-regex packaging --no-tests=ignore || status=1
+exit $status
