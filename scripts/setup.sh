@@ -13,7 +13,7 @@ packages=(
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools
   libreoffice-writer-nogui
-  xvfb xauth imagemagick librsvg2-bin
+  xvfb xauth xdotool imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev llvm
 )

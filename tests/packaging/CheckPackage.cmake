@@ -14,6 +14,15 @@ macro(check condition message)
         message("FAIL: ${message}")
     endif()
 endmacro()
+# check_has(text piece message): the same for a literal piece of text, which may
+# hold quotes that a condition could not.
+macro(check_has text piece message)
+    string(FIND "${text}" "${piece}" at)
+    if(at EQUAL -1)
+        list(APPEND errors "${message}")
+        message("FAIL: ${message}")
+    endif()
+endmacro()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out ${WORK}/root)
@@ -44,11 +53,7 @@ check("ctl_Package STREQUAL \"orbelain\"" "Package is '${ctl_Package}'")
 check("ctl_Version MATCHES \"^${VERSION}(-[0-9]+)?$\"" "Version '${ctl_Version}' is not ${VERSION}")
 check("ctl_Section STREQUAL \"graphics\"" "Section is '${ctl_Section}'")
 check("ctl_Maintainer MATCHES \"^.+ <.+@.+>$\"" "Maintainer '${ctl_Maintainer}' is not 'Name <address>'")
-# Found by dpkg-shlibdeps from the executable...
-foreach(lib libc6 libstdc[+][+]6 libqt6widgets6 libqt6gui6 libqt6core6 libfontconfig1 libfreetype6 libharfbuzz0b)
-    check("ctl_Depends MATCHES \"(^|, )${lib}( |,|$)\"" "Depends lacks ${lib} (shlibdeps): ${ctl_Depends}")
-endforeach()
-# ... and the plugins loaded at run time, which no library names.
+# The plugins loaded at run time, which no library names.
 foreach(pkg libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins)
     check("ctl_Depends MATCHES \"(^|, )${pkg}( |,|$)\"" "Depends lacks ${pkg}: ${ctl_Depends}")
 endforeach()
@@ -69,6 +74,30 @@ if(EXISTS ${exe})
     check("kind MATCHES \"^ELF .*executable\"" "usr/libexec/orbelain/Orbelain is not an ELF executable: ${kind}")
     execute_process(COMMAND test -x ${exe} RESULT_VARIABLE notexec)
     check("notexec EQUAL 0" "usr/libexec/orbelain/Orbelain is not executable")
+endif()
+
+# Every library the packaged executable names must come from a package that
+# Depends lists: what dpkg-shlibdeps is there to derive. The owners are looked up
+# on this machine, in its multiarch folder (not in lib32 and the like).
+if(EXISTS ${exe})
+    execute_process(COMMAND readelf -d ${exe} RESULT_VARIABLE rc OUTPUT_VARIABLE dyn)
+    check("rc EQUAL 0" "readelf cannot read the executable")
+    string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dyn}")
+    check("needed" "the executable names no shared library")
+    execute_process(COMMAND dpkg-architecture -qDEB_HOST_MULTIARCH
+        OUTPUT_VARIABLE multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
+    foreach(entry IN LISTS needed)
+        string(REGEX REPLACE "^Shared library: \\[(.*)\\]$" "\\1" soname "${entry}")
+        execute_process(COMMAND dpkg-query -S "*/${multiarch}/${soname}"
+            RESULT_VARIABLE rc OUTPUT_VARIABLE owners ERROR_QUIET)
+        string(REGEX MATCH "^[^:, ]+" owner "${owners}")
+        check("rc EQUAL 0 AND owner" "no package on this machine holds ${soname}")
+        if(owner)
+            string(REGEX REPLACE "([+.])" "[\\1]" owner_re "${owner}")
+            check("ctl_Depends MATCHES \"(^|, )${owner_re}( |,|$)\""
+                  "Depends lacks ${owner}, which holds ${soname}: ${ctl_Depends}")
+        endif()
+    endforeach()
 endif()
 
 # The help file: the executable's path with its extension replaced by ".HLP";
@@ -103,17 +132,23 @@ if(EXISTS ${desktop})
     check("icon_line STREQUAL \"Icon=${APP_ID}\"" "desktop file has '${icon_line}', not Icon=${APP_ID}")
     execute_process(COMMAND desktop-file-validate ${desktop}
         RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
-    check("rc EQUAL 0 AND NOT msg MATCHES \"error:|warning:\"" "installed desktop file: ${msg}")
+    check("rc EQUAL 0 AND NOT msg MATCHES \"error:|warning:\"" "installed desktop file: see above")
+    if(msg)
+        message("${msg}")
+    endif()
 endif()
 if(EXISTS ${metainfo})
     file(READ ${metainfo} xml)
-    check("xml MATCHES \"<id>${APP_ID}</id>\"" "metainfo id is not ${APP_ID}")
-    check("xml MATCHES \"<launchable type=\\\"desktop-id\\\">${APP_ID}.desktop</launchable>\""
-          "metainfo does not launch ${APP_ID}.desktop")
-    check("xml MATCHES \"<release version=\\\"${VERSION}\\\"\"" "metainfo has no release ${VERSION}")
+    check_has("${xml}" "<id>${APP_ID}</id>" "metainfo id is not ${APP_ID}")
+    check_has("${xml}" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
+              "metainfo does not launch ${APP_ID}.desktop")
+    check_has("${xml}" "<release version=\"${VERSION}\"" "metainfo has no release ${VERSION}")
     execute_process(COMMAND appstreamcli validate-tree --no-net --strict ${root}
         RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
-    check("rc EQUAL 0" "appstreamcli validate-tree: ${msg}")
+    check("rc EQUAL 0" "appstreamcli validate-tree fails on the unpacked package: see above")
+    if(NOT rc EQUAL 0)
+        message("${msg}")
+    endif()
 endif()
 foreach(size IN LISTS SIZES)
     set(icon ${root}/usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
