@@ -26,7 +26,9 @@ public:
 
 private:
     QString controlWord(State &state);
-    void text(State &state, QChar c);
+    // A character of the text; byte is what a reader without \u support sees (-1: none).
+    void text(State &state, QChar c, int byte);
+    void fallbackByte(State &state, char byte);
 
     const QByteArray &m_in;
     RtfBook &m_book;
@@ -38,10 +40,17 @@ private:
     bool m_inParagraph = false;
 };
 
-void Reader::text(State &state, QChar c)
+void Reader::fallbackByte(State &state, char byte)
+{
+    --m_skip;
+    if (state.destination == State::Body && !m_paragraph.runs.isEmpty())
+        m_paragraph.runs.last().ansi += byte;
+}
+
+void Reader::text(State &state, QChar c, int byte)
 {
     if (m_skip > 0) {
-        --m_skip;
+        fallbackByte(state, char(c.unicode()));
         return;
     }
     if (state.destination == State::FontEntry) {
@@ -62,6 +71,8 @@ void Reader::text(State &state, QChar c)
         runs.append(run);
     }
     runs.last().text += c;
+    if (byte >= 0)
+        runs.last().ansi += char(byte);
     m_inParagraph = true;
 }
 
@@ -70,7 +81,7 @@ QString Reader::controlWord(State &state)
     const char c = m_in[m_pos];
     if (c == '\\' || c == '{' || c == '}') {
         ++m_pos;
-        text(state, QChar(c));
+        text(state, QChar(c), c);
         return QString();
     }
     if (c == '\'') {
@@ -82,12 +93,12 @@ QString Reader::controlWord(State &state)
             return QStringLiteral("bad \\'hh");
         m_pos += 3;
         if (m_skip > 0) {
-            --m_skip;
+            fallbackByte(state, char(byte));
             return QString();
         }
         if (byte >= 0x80)
             return QStringLiteral("a raw byte >= 0x80 outside a \\u fallback");
-        text(state, QChar(byte));
+        text(state, QChar(byte), byte);
         return QString();
     }
     QByteArray word;
@@ -115,7 +126,7 @@ QString Reader::controlWord(State &state)
             return QStringLiteral("\\u without a value");
         if (m_skip > 0)
             return QStringLiteral("\\u inside a fallback");
-        text(state, QChar(char16_t(value)));
+        text(state, QChar(char16_t(value)), -1);
         m_skip = state.uc;
         return QString();
     }
@@ -164,9 +175,9 @@ QString Reader::controlWord(State &state)
         ++m_book.parCount;
         m_inParagraph = false;
     } else if (word == "tab") {
-        text(state, QChar(u'\t'));
+        text(state, QChar(u'\t'), '\t');
     } else if (word == "line") {
-        text(state, QChar(0x2028));
+        text(state, QChar(0x2028), -1);
     }
     return QString();
 }
@@ -231,7 +242,7 @@ QString Reader::read()
         if (uchar(c) >= 0x80 || uchar(c) < 0x20)
             return QStringLiteral("raw byte outside printable ASCII");
         ++m_pos;
-        text(stack.last(), QChar(c));
+        text(stack.last(), QChar(c), c);
     }
     return QStringLiteral("unterminated document");
 }

@@ -22,6 +22,8 @@ struct RtfBook
         int halfPoints = 24;
         int hichFont = -1; // \hich\afN
         int dbchFont = -1; // \dbch\afN
+        // What a reader that skips \u sees: plain ASCII, \'hh bytes and the fallbacks.
+        QByteArray ansi;
     };
     struct Paragraph
     {

@@ -1,6 +1,9 @@
 #include "ViewTestSupport.h"
 
+#include <QFile>
 #include <QTextDocument>
+
+#include <unistd.h>
 
 TRichEdit::FaceData testFace(const QString &faceName)
 {
@@ -54,4 +57,23 @@ QString viewText(const TRichEdit &view)
     QString text = view.document()->toRawText();
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+AsUser::AsUser()
+{
+    if (geteuid() != 0)
+        m_ok = true;
+    else
+        m_ok = setegid(65534) == 0 && seteuid(65534) == 0 && (m_dropped = true);
+}
+
+AsUser::~AsUser()
+{
+    if (m_dropped && (seteuid(0) != 0 || setegid(0) != 0))
+        qFatal("cannot return to root");
+}
+
+bool giveToUser(const QString &path)
+{
+    return geteuid() != 0 || chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
 }

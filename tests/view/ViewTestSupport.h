@@ -14,3 +14,22 @@ void writeLine(TRichEdit &view, const QString &text, const QString &face, int si
 
 // The view's text as the RTF reader gives it back: breaks as '\n'.
 QString viewText(const TRichEdit &view);
+
+// Permission checks do not hold for root: while it lives, this process acts as the
+// ordinary user nobody (65534), unless it already is an ordinary user.
+class AsUser
+{
+public:
+    AsUser();
+    ~AsUser();
+    AsUser(const AsUser &) = delete;
+    AsUser &operator=(const AsUser &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_dropped = false;
+};
+
+// Gives path to the user AsUser becomes, when running as root; false when that failed.
+bool giveToUser(const QString &path);

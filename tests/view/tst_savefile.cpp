@@ -5,9 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
@@ -37,35 +34,6 @@ void writeFile(const QString &path, const QByteArray &data)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// Permission checks do not hold for root: run a save as an ordinary user.
-class AsUser
-{
-public:
-    AsUser()
-    {
-        if (geteuid() != 0)
-            m_ok = true;
-        else
-            m_ok = setegid(65534) == 0 && seteuid(65534) == 0 && (m_dropped = true);
-    }
-    ~AsUser()
-    {
-        if (m_dropped && (seteuid(0) != 0 || setegid(0) != 0))
-            qFatal("cannot return to root");
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    bool m_dropped = false;
-};
-
-void giveToUser(const QString &path)
-{
-    if (geteuid() == 0)
-        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
 }
 
 } // namespace
@@ -172,7 +140,7 @@ private slots:
     void readOnlyFolder()
     {
         const QString path = m_folder + "/book.rtf";
-        giveToUser(m_folder);
+        QVERIFY(giveToUser(m_folder));
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                             QFile::ExeOther);
         AsUser user;
@@ -192,8 +160,8 @@ private slots:
     {
         const QString path = m_folder + "/book.rtf";
         writeFile(path, "old");
-        giveToUser(path);
-        giveToUser(m_folder);
+        QVERIFY(giveToUser(path));
+        QVERIFY(giveToUser(m_folder));
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                             QFile::ExeOther);
         {

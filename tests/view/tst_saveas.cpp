@@ -1,0 +1,417 @@
+// Save As under faults, driven through the main window, its save dialog and the exception
+// display: a write that fails part way (a failing stream, a full disk), a folder that
+// disappears, a read-only target. The message shows, the old file is intact, no temporary
+// file is left, the view is unchanged and the next Save As works.
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "ViewTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/core/StatusBar.h"
+#include "shell/Startup.h"
+#include "shell/Unit1.h"
+
+namespace {
+
+const QString cannotWrite = QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました.");
+
+QString cannotCreate(const QString &path)
+{
+    return QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(path);
+}
+
+struct ShownBox
+{
+    QString text;
+    QString caption;
+    unsigned flags;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == qint64(data.size()) && f.flush();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+bool setMode(const QString &path, QFile::Permissions permissions)
+{
+    return QFile::setPermissions(path, permissions);
+}
+
+const QFile::Permissions openToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+const QFile::Permissions readOnlyFolder =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+
+// A small tmpfs mounted over a folder for the life of the object (root only).
+class Tmpfs
+{
+public:
+    Tmpfs(const QString &folder, const QByteArray &options) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~Tmpfs()
+    {
+        if (m_mounted && umount2(m_folder.constData(), MNT_DETACH) != 0)
+            qWarning("cannot unmount %s", m_folder.constData());
+    }
+    Tmpfs(const Tmpfs &) = delete;
+    Tmpfs &operator=(const Tmpfs &) = delete;
+
+    bool ok() const { return m_mounted; }
+    bool remount(const QByteArray &options, unsigned long flags = 0)
+    {
+        return mount("tmpfs", m_folder.constData(), "tmpfs", MS_REMOUNT | flags,
+                     options.constData()) == 0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Types the name into the real save dialog and confirms it, answering Qt's overwrite
+// question with Yes; then runs confirmed, once the name can no longer change.
+void typeIntoSaveDialog(QFileDialog *dialog, const QString &path,
+                        const std::function<void()> &confirmed)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    if (!edit || !buttons) {
+        dialog->reject();
+        return;
+    }
+    edit->setText(path);
+    QTimer::singleShot(50, dialog, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    QPushButton *save = buttons->button(QDialogButtonBox::Save);
+    if (!save)
+        save = buttons->button(QDialogButtonBox::Open);
+    if (save)
+        save->click();
+    if (dialog->result() == QDialog::Accepted && confirmed)
+        confirmed();
+}
+
+// What Save As must leave as it was.
+struct ViewState
+{
+    QString text;
+    int selStart = 0;
+    int selLength = 0;
+    int lines = 0;
+    QString hint;
+    QString panel0;
+
+    static ViewState of(TForm1 &form)
+    {
+        TRichEdit &view = *form.RichEdit1;
+        return {viewText(view),   view.selStart(), view.selLength(),
+                view.lineCount(), form.hint(),     form.StatusBar1->panelText(0)};
+    }
+    bool operator==(const ViewState &o) const
+    {
+        return text == o.text && selStart == o.selStart && selLength == o.selLength &&
+               lines == o.lines && hint == o.hint && panel0 == o.panel0;
+    }
+};
+
+// A stream that fails after writing the given share of the data.
+TRichEdit::SaveWriter failingAfter(double share, int *calls = nullptr)
+{
+    return [share, calls](QIODevice &file, const QByteArray &data) {
+        if (calls)
+            ++*calls;
+        // The disk is full after this part, whatever the write itself reports.
+        file.write(data.left(qsizetype(data.size() * share)));
+        return false;
+    };
+}
+
+} // namespace
+
+class TestSaveAs : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<ShownBox> boxes;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString folder;
+
+    // Runs Save As onto path through the dialog; confirmed runs once the name is chosen.
+    void saveAs(const QString &path, const std::function<void()> &confirmed = {})
+    {
+        Form1->SaveDialog1->setDialogHook(
+            [&](QFileDialog *d) { typeIntoSaveDialog(d, path, confirmed); });
+        Form1->FileMenuSaveAs->trigger();
+        Form1->SaveDialog1->setDialogHook({});
+    }
+
+    // The next Save As, without a fault, writes the whole book.
+    void nextSaveAsWorks(const QString &path)
+    {
+        Form1->RichEdit1->setSaveWriter(nullptr);
+        boxes.clear();
+        saveAs(path);
+        QCOMPARE(boxes.size(), 0);
+        QCOMPARE(readAll(path), Form1->RichEdit1->rtf());
+        QCOMPARE(entries(QFileInfo(path).absolutePath()), QStringList{QFileInfo(path).fileName()});
+    }
+
+    void expectBox(const QString &text)
+    {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, text);
+        QCOMPARE(boxes[0].caption, Application()->title());
+        QCOMPARE(boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    }
+
+private slots:
+    void init()
+    {
+        boxes.clear();
+        Application()->setMessageBoxHandler(
+            [this](const QString &text, const QString &caption, unsigned flags) {
+                boxes.append({text, caption, flags});
+                return IDOK;
+            });
+        createForms();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        TRichEdit &view = *Form1->RichEdit1;
+        view.setFaceResolver(testFace);
+        writeLine(view, "IPAゴシック", "IPAゴシック", 12, 0);
+        // Large enough to fill the small disk below.
+        for (int i = 0; i < 600; ++i)
+            writeLine(view, QString("見本 {%1} \\ sample text, line %1").arg(i), "IPAゴシック", 30,
+                      20);
+        view.setSelStart(3);
+        view.setSelLength(4);
+
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        // An ordinary user must reach the folder below.
+        QVERIFY(setMode(dir->path(),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+        folder = dir->path() + "/book";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(setMode(folder, openToAll));
+        m_before = ViewState::of(*Form1);
+    }
+
+    void cleanup()
+    {
+        // Whatever failed, the view and the status line are as they were.
+        QVERIFY(ViewState::of(*Form1) == m_before);
+        destroyForms();
+        if (QFileInfo::exists(folder))
+            setMode(folder, openToAll);
+        dir.reset();
+    }
+
+    // The stream fails with nothing, half or everything written: the message shows, the
+    // old file (if any) is intact and the temporary file is gone.
+    void failingStream_data()
+    {
+        QTest::addColumn<double>("share");
+        QTest::addColumn<bool>("oldFile");
+        QTest::newRow("nothing written, new file") << 0.0 << false;
+        QTest::newRow("half written, new file") << 0.5 << false;
+        QTest::newRow("nothing written over an old file") << 0.0 << true;
+        QTest::newRow("half written over an old file") << 0.5 << true;
+        QTest::newRow("all written, then the stream fails") << 1.0 << true;
+    }
+    void failingStream()
+    {
+        QFETCH(double, share);
+        QFETCH(bool, oldFile);
+        const QString path = folder + "/book.rtf";
+        if (oldFile)
+            QVERIFY(writeFile(path, "old book"));
+        int calls = 0;
+        Form1->RichEdit1->setSaveWriter(failingAfter(share, &calls));
+        saveAs(path);
+        QCOMPARE(calls, 1);
+        expectBox(cannotWrite);
+        QCOMPARE(entries(folder), oldFile ? QStringList{"book.rtf"} : QStringList());
+        if (oldFile)
+            QCOMPARE(readAll(path), QByteArray("old book"));
+        nextSaveAsWorks(path);
+    }
+
+    // A real full disk: the book does not fit on a small tmpfs that holds the old file.
+    void diskFull_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("temporary file") << false;
+        QTest::newRow("direct write into a read-only folder") << true;
+    }
+    void diskFull()
+    {
+        QFETCH(bool, direct);
+        if (geteuid() != 0)
+            QSKIP("mounting a tmpfs needs root");
+        Tmpfs disk(folder, "size=32k,mode=0777");
+        if (!disk.ok())
+            QSKIP("cannot mount a tmpfs here");
+        const QString path = folder + "/book.rtf";
+        const QByteArray old(8 * 1024, 'o');
+        QVERIFY(writeFile(path, old));
+        QVERIFY(Form1->RichEdit1->rtf().size() > 64 * 1024);
+        if (direct) {
+            // The folder takes no new file, the file itself may be written: written in
+            // place, which is the one case that may leave it incomplete.
+            QVERIFY(giveToUser(path));
+            QVERIFY(giveToUser(folder));
+            QVERIFY(setMode(folder, readOnlyFolder));
+            AsUser user;
+            QVERIFY(user.ok());
+            saveAs(path);
+        } else {
+            saveAs(path);
+        }
+        expectBox(cannotWrite);
+        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        if (!direct)
+            QCOMPARE(readAll(path), old);
+        QVERIFY(disk.remount("size=1m"));
+        if (direct) {
+            AsUser user;
+            QVERIFY(user.ok());
+            nextSaveAsWorks(path);
+        } else {
+            nextSaveAsWorks(path);
+        }
+    }
+
+    // The folder goes away after the name was chosen, or while the book is written.
+    void folderDisappears_data()
+    {
+        QTest::addColumn<bool>("duringWrite");
+        QTest::newRow("before the write") << false;
+        QTest::newRow("during the write") << true;
+    }
+    void folderDisappears()
+    {
+        QFETCH(bool, duringWrite);
+        const QString path = folder + "/book.rtf";
+        const auto removeFolder = [this] { QDir(folder).removeRecursively(); };
+        if (duringWrite) {
+            Form1->RichEdit1->setSaveWriter([&](QIODevice &file, const QByteArray &data) {
+                removeFolder();
+                return file.write(data) == data.size();
+            });
+            saveAs(path);
+        } else {
+            saveAs(path, removeFolder);
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+        expectBox(cannotCreate(path));
+        QCOMPARE(entries(dir->path()), QStringList()); // nothing left behind anywhere
+        QVERIFY(QDir().mkpath(folder));
+        nextSaveAsWorks(path);
+    }
+
+    // A target that may not be written is not replaced, though a rename would succeed.
+    void readOnlyTarget_data()
+    {
+        QTest::addColumn<bool>("readOnlyDisk");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only file system") << true;
+    }
+    void readOnlyTarget()
+    {
+        QFETCH(bool, readOnlyDisk);
+        const QString path = folder + "/book.rtf";
+        if (readOnlyDisk) {
+            if (geteuid() != 0)
+                QSKIP("mounting a tmpfs needs root");
+            Tmpfs disk(folder, "size=1m,mode=0777");
+            if (!disk.ok())
+                QSKIP("cannot mount a tmpfs here");
+            QVERIFY(writeFile(path, "old book"));
+            QVERIFY(disk.remount("", MS_RDONLY));
+            saveAs(path);
+            expectBox(cannotCreate(path));
+            QCOMPARE(entries(folder), QStringList{"book.rtf"});
+            QCOMPARE(readAll(path), QByteArray("old book"));
+            QVERIFY(disk.remount(""));
+            nextSaveAsWorks(path);
+            return;
+        }
+        QVERIFY(writeFile(path, "old book"));
+        QVERIFY(setMode(path, QFile::ReadOwner | QFile::ReadOther));
+        {
+            AsUser user;
+            if (!user.ok())
+                QSKIP("cannot run as an ordinary user");
+            saveAs(path);
+        }
+        expectBox(cannotCreate(path));
+        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        QCOMPARE(readAll(path), QByteArray("old book"));
+        QVERIFY(setMode(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        nextSaveAsWorks(path);
+    }
+
+    // Direct write (the folder takes no new file) with a failing stream: the message
+    // shows, nothing else appears in the folder, and the next Save As writes it whole.
+    void directWriteFails()
+    {
+        const QString path = folder + "/book.rtf";
+        QVERIFY(writeFile(path, "old book"));
+        QVERIFY(giveToUser(path));
+        QVERIFY(giveToUser(folder));
+        QVERIFY(setMode(folder, readOnlyFolder));
+        AsUser user;
+        if (!user.ok())
+            QSKIP("cannot run as an ordinary user");
+        Form1->RichEdit1->setSaveWriter(failingAfter(0.5));
+        saveAs(path);
+        expectBox(cannotWrite);
+        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        nextSaveAsWorks(path);
+    }
+
+private:
+    ViewState m_before;
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestSaveAs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_saveas.moc"
