@@ -1,5 +1,5 @@
 # cmake -DDESKTOP=... -DMETAINFO=... -DAPP_ID=... -DVERSION=... -DDESCRIPTION=...
-#       -DHOMEPAGE=... -P CheckMetadata.cmake
+#       -DHOMEPAGE=... -DSOURCE_DIR=... -P CheckMetadata.cmake
 # The desktop file and the metainfo tell the same story as the version record:
 # one app id, one name, the file description as the Japanese comment, one release.
 cmake_minimum_required(VERSION 3.25)
@@ -42,6 +42,34 @@ expect("${xml}" "<url type=\"homepage\">${HOMEPAGE}</url>" "metainfo home page")
 expect("${xml}" "<content_rating type=\"oars-1.1\"" "metainfo content rating")
 expect("${xml}" "<screenshot type=\"default\">" "metainfo screenshot")
 expect("${xml}" "<binary>orbelain</binary>" "metainfo provided binary")
+# The screenshot's address names a PNG that the source tree holds (the home page
+# serves the tree), at the size the metainfo gives.
+if(xml MATCHES "<image type=\"source\" width=\"([0-9]+)\" height=\"([0-9]+)\">[^<]*/main/([^<]+)</image>")
+    set(shot_width ${CMAKE_MATCH_1})
+    set(shot_height ${CMAKE_MATCH_2})
+    set(shot ${SOURCE_DIR}/${CMAKE_MATCH_3})
+    if(NOT EXISTS ${shot})
+        math(EXPR errors "${errors} + 1")
+        message("FAIL: the screenshot ${CMAKE_MATCH_3} is not in the source tree")
+    else()
+        file(READ ${shot} head HEX LIMIT 24)
+        string(SUBSTRING "${head}" 0 16 signature)
+        string(SUBSTRING "${head}" 32 8 png_width)
+        string(SUBSTRING "${head}" 40 8 png_height)
+        math(EXPR png_width "0x${png_width}")
+        math(EXPR png_height "0x${png_height}")
+        if(NOT signature STREQUAL "89504e470d0a1a0a")
+            math(EXPR errors "${errors} + 1")
+            message("FAIL: the screenshot ${shot} is not a PNG")
+        elseif(NOT png_width EQUAL shot_width OR NOT png_height EQUAL shot_height)
+            math(EXPR errors "${errors} + 1")
+            message("FAIL: the screenshot is ${png_width}x${png_height}, the metainfo says ${shot_width}x${shot_height}")
+        endif()
+    endif()
+else()
+    math(EXPR errors "${errors} + 1")
+    message("FAIL: the metainfo has no source screenshot with its size and address")
+endif()
 if(xml MATCHES "@[A-Z_]+@")
     math(EXPR errors "${errors} + 1")
     message("FAIL: the metainfo has an unreplaced ${CMAKE_MATCH_0}")

@@ -1,7 +1,8 @@
-# cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DSIZES=... -P CheckPackage.cmake
+# cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DSIZES=...
+#       [-DHELP_PROBE=installed-help.sh] -P CheckPackage.cmake
 # Builds the Debian package from the build tree, unpacks it into a scratch root
-# and checks what a user would get: the files, their places and the package's
-# control fields.
+# and checks what a user would get: the files, their places, the package's
+# control fields and, with HELP_PROBE, that the unpacked program opens its help.
 cmake_minimum_required(VERSION 3.25)
 
 set(errors "")
@@ -155,6 +156,14 @@ foreach(size IN LISTS SIZES)
     check("EXISTS \"${icon}\"" "no ${size}x${size} icon")
 endforeach()
 check("EXISTS \"${root}/usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg\"" "no scalable icon")
+
+# The installed program, started through its link, opens its help file.
+if(HELP_PROBE AND IS_SYMLINK ${root}/usr/bin/orbelain)
+    execute_process(COMMAND bash ${HELP_PROBE} ${root}
+        RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
+    message(STATUS "help probe:\n${msg}")
+    check("rc EQUAL 0" "the installed program does not open its help file")
+endif()
 
 # Nothing outside /usr, and nothing left from the build.
 file(GLOB top RELATIVE ${root} ${root}/*)
