@@ -7,11 +7,15 @@
 #include "platform/core/SysUtils.h"
 #include "platform/fonts/FontIndex.h"
 #include "settings/CompactTabStyle.h"
+#include "settings/FixedHeightItemDelegate.h"
 #include "settings/OptionDialog.h"
 
 TForm2 *Form2 = nullptr;
 
 namespace {
+
+// Rows of the font lists, in pixels.
+constexpr int fontItemHeight = 12;
 
 void setEnabledAll(std::initializer_list<QWidget *> widgets, bool enabled)
 {
@@ -28,6 +32,8 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         allowInputMethod(edit, false);
+    for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3})
+        fonts->setItemDelegate(new FixedHeightItemDelegate(fontItemHeight, fonts));
 
     connectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

@@ -1,5 +1,6 @@
 // The environment dialog: its layout, the font lists, the size check at OK, the radio
 // handlers, and commit and revert through every way of closing it.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -256,8 +257,12 @@ private slots:
         QVERIFY(Form2->Button2->isDefault());
         QVERIFY(!Form2->Button1->isDefault());
         QVERIFY(Form2->Button1->autoDefault());
-        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3})
+        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
             QVERIFY(!combo->isEditable());
+            QVERIFY(combo->count() > 1);
+            for (int row = 0; row < combo->count(); ++row)
+                QCOMPARE(combo->view()->sizeHintForRow(row), 12);
+        }
         for (QLineEdit *edit : {Form2->Edit1, Form2->Edit2, Form2->Edit3}) {
             QCOMPARE(edit->maxLength(), 2);
             QVERIFY(!edit->testAttribute(Qt::WA_InputMethodEnabled));
