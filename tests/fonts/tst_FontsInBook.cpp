@@ -1,0 +1,453 @@
+// Installed fonts through the whole program: the listing, the view and the run on Debian's
+// Japanese and Western fonts and on the crafted ones. Every face the family list can hold
+// must draw in its own font, the environment dialog's lists come from the same layer, the
+// saved book names each face exactly, and a family that disappears during a run is written
+// as SYMBOL.
+
+#include <QDir>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
+#include <QtEndian>
+
+#include "FontTestSupport.h"
+#include "RtfReader.h"
+#include "catalogue/FontCatalogue.h"
+#include "platform/core/Application.h"
+#include "platform/core/Cp932.h"
+#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontIndex.h"
+#include "platform/view/RichEdit.h"
+#include "run/RunDriver.h"
+#include "samplebook/SampleBookWriter.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "shell/Startup.h"
+#include "shell/Unit1.h"
+
+namespace {
+
+const QString kFixtures = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
+const QString kIpa = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/");
+const QString kVl = QStringLiteral("/usr/share/fonts/truetype/vlgothic/");
+const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+const QString kUrw = QStringLiteral("/usr/share/fonts/opentype/urw-base35/");
+
+const QString kJa31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
+const QString kJa31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体");
+const QString kJa32Cut = QStringLiteral("オルベラン三十二バイトの書体名");
+const QString kJa32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名");
+const QString kLatin32Cut = QStringLiteral("Orbelain Thirty-Two Bytes Name!");
+const QString kSpecialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
+const QString kSpecialsJa = QStringLiteral("表示{ソ}\\能書体");
+const QString kLongCut = QStringLiteral("ABオルベラン試験用の非常に長い");
+const QString kRemovable = QStringLiteral("Orbelain Bench 00007");
+
+// The folder of this run's fonts.conf and of the font the last test removes.
+QTemporaryDir *workDir = nullptr;
+QString removableFile()
+{
+    return workDir->filePath(QStringLiteral("removable/bench.ttf"));
+}
+
+// The family names (IDs 1 and 16) of a name table, on any platform; a NUL ends a name.
+QStringList familyNames(const QByteArray &table)
+{
+    QStringList names;
+    const auto u16 = [&](qsizetype at) -> int {
+        return at + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + at) : -1;
+    };
+    const int count = u16(2);
+    const int strings = u16(4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + 12 * qsizetype(i);
+        const int platform = u16(record);
+        const int nameId = u16(record + 6);
+        const int length = u16(record + 8);
+        const int offset = u16(record + 10);
+        if ((nameId != 1 && nameId != 16) || length < 0 || strings + offset + length > table.size())
+            continue;
+        const QByteArray bytes = table.mid(strings + offset, length);
+        QString name;
+        if (platform == 1) {
+            name = QString::fromLatin1(bytes);
+        } else {
+            for (qsizetype k = 0; k + 1 < bytes.size(); k += 2)
+                name.append(QChar(qFromBigEndian<quint16>(bytes.constData() + k)));
+        }
+        const qsizetype nul = name.indexOf(QChar(0));
+        names.append(nul >= 0 ? name.left(nul) : name);
+    }
+    return names;
+}
+
+// The font the view draws the character at position with.
+QFont drawnFont(int position)
+{
+    const QTextDocument *document = Form1->RichEdit1->document();
+    const QTextBlock block = document->findBlock(position);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.position() <= position && position < f.position() + f.length())
+            return f.charFormat().font().resolve(document->defaultFont());
+    }
+    return document->defaultFont();
+}
+
+// The family QFontInfo reports, without the foundry Qt adds where a family comes from
+// several.
+QString matchedFamily(const QFont &font)
+{
+    QString family = QFontInfo(font).family();
+    if (family.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0)
+            family.truncate(open);
+    }
+    return family;
+}
+
+// Empty when font draws the face: the file Qt matched carries a family name that gives
+// the face (cut to 31 bytes, or "@" and the name, cut), and QFontInfo reports that file's
+// family. Else what went wrong.
+QString drawsFace(const QString &face, const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return face + QStringLiteral(": no font");
+    const QStringList names = familyNames(raw.fontTable("name"));
+    bool gives = false;
+    for (const QString &name : names) {
+        gives = gives || Cp932::leftBytes(name, 31) == face ||
+                Cp932::leftBytes(QLatin1Char('@') + name, 31) == face;
+    }
+    const QString matched = matchedFamily(font);
+    if (!gives || !names.contains(matched))
+        return QStringLiteral("%1: drew with %2 (QFontInfo %3)")
+            .arg(face, names.join(QStringLiteral(" / ")), matched);
+    return QString();
+}
+
+// Empty when font draws with exactly that file.
+QString drawsFile(const QFont &font, const QString &file)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray head = FontTest::sfntTable(file, 0, "head");
+    const QByteArray name = FontTest::sfntTable(file, 0, "name");
+    if (head.isEmpty() || name.isEmpty())
+        return file + QStringLiteral(" unreadable");
+    if (raw.fontTable("head") != head || raw.fontTable("name") != name)
+        return QStringLiteral("drew with %1 %2, not %3")
+            .arg(raw.familyName(), raw.styleName(), file);
+    const QFontInfo info(font);
+    if (!familyNames(name).contains(matchedFamily(font)) || info.styleName() != raw.styleName())
+        return QStringLiteral("QFontInfo says %1 %2").arg(info.family(), info.styleName());
+    return QString();
+}
+
+// Every class, both directions, both pitches: the list holds all it can.
+void admitEverything()
+{
+    Form1->CheckBoxSYMBOL->setChecked(true);
+    Form1->CheckBoxANSI->setChecked(true);
+    Form1->CheckBoxSHIFTJIS->setChecked(true);
+    Form2->RadioButton3->setChecked(true);
+    Form2->RadioButton6->setChecked(true);
+}
+
+QStringList listFamilies()
+{
+    Form1->ListBox1->clear();
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesA(dc, nullptr, FontListProc, 0);
+    ReleaseDC(nullptr, dc);
+    return Form1->ListBox1->itemTexts();
+}
+
+// The first paragraph whose text is text, or an invalid block.
+QTextBlock paragraph(const QString &text, const QTextBlock &from = QTextBlock())
+{
+    QTextBlock b = from.isValid() ? from : Form1->RichEdit1->document()->begin();
+    for (; b.isValid(); b = b.next()) {
+        if (b.text() == text)
+            return b;
+    }
+    return b;
+}
+
+} // namespace
+
+class TestFontsInBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyListedFaceDrawsInItsOwnFont();
+    void facesDrawFromTheirFile_data();
+    void facesDrawFromTheirFile();
+    void environmentListsComeFromTheLayer();
+    void runWritesEveryFamily();
+    void headingFacesChosenInTheDialog();
+    void familyRemovedBeforeItsClassification();
+};
+
+void TestFontsInBook::initTestCase()
+{
+    for (const QString &file : {kIpa + "ipag.ttf", kVl + "VL-PGothic-Regular.ttf",
+                                kUrw + "NimbusSans-Regular.otf", kFixtures + "name31-ja.ttf"})
+        QVERIFY2(QFile::exists(file), qPrintable(file + " is not installed"));
+    QVERIFY(QFile::exists(removableFile()));
+}
+
+void TestFontsInBook::init()
+{
+    createForms();
+    Form1->show();
+}
+
+void TestFontsInBook::cleanup()
+{
+    destroyForms();
+}
+
+void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
+{
+    admitEverything();
+    const QStringList listed = listFamilies();
+    // The names that are hard to get back to their fonts are all there.
+    for (const QString &face :
+         {QStringLiteral("IPAゴシック"), QStringLiteral("@IPAゴシック"),
+          QStringLiteral("VL Pゴシック"), QStringLiteral("@VL Pゴシック"), kJa31, kJa31Vertical,
+          kJa32Cut, kJa32Vertical, kLatin32Cut, kLongCut, kSpecialsLatin, kSpecialsJa,
+          QLatin1Char('@') + kSpecialsJa, QStringLiteral("Nimbus Sans"),
+          QStringLiteral("DejaVu Sans Light"), QStringLiteral("OpenSymbol")})
+        QVERIFY2(listed.contains(face), qPrintable(face + " not listed"));
+
+    for (int i = 0; i < listed.size(); ++i)
+        AddSampleLine(Form1, i, QStringLiteral("Ab"), 12);
+    QStringList wrong;
+    QTextBlock block = Form1->RichEdit1->document()->begin();
+    for (int i = 0; i < listed.size(); ++i, block = block.next()) {
+        QVERIFY(block.isValid());
+        Form1->RichEdit1->setSelStart(block.position());
+        Form1->RichEdit1->setSelLength(1);
+        QCOMPARE(Form1->RichEdit1->selFaceName(), listed[i]);
+        const QString error = drawsFace(listed[i], drawnFont(block.position()));
+        if (!error.isEmpty())
+            wrong << error;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestFontsInBook::facesDrawFromTheirFile_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("charSet"); // what the view records with the face
+
+    QTest::newRow("Japanese fixed") << "IPAゴシック" << kIpa + "ipag.ttf" << 128;
+    QTest::newRow("Japanese proportional") << "IPA Pゴシック" << kIpa + "ipagp.ttf" << 128;
+    QTest::newRow("VL P") << "VL Pゴシック" << kVl + "VL-PGothic-Regular.ttf" << 128;
+    QTest::newRow("vertical face") << "@VL ゴシック" << kVl + "VL-Gothic-Regular.ttf" << 128;
+    QTest::newRow("legacy family of a lighter weight")
+        << "DejaVu Sans Light" << kDejaVu + "DejaVuSans-ExtraLight.ttf" << 0;
+    QTest::newRow("OpenType beside its Type 1 twin")
+        << "Nimbus Sans" << kUrw + "NimbusSans-Regular.otf" << 0;
+    QTest::newRow("31 bytes") << kJa31 << kFixtures + "name31-ja.ttf" << 128;
+    QTest::newRow("vertical of 31 bytes, cut")
+        << kJa31Vertical << kFixtures + "name31-ja.ttf" << 128;
+    QTest::newRow("32 bytes, cut") << kJa32Cut << kFixtures + "name32-ja.ttf" << 128;
+    QTest::newRow("vertical of 32 bytes, cut")
+        << kJa32Vertical << kFixtures + "name32-ja.ttf" << 128;
+    QTest::newRow("RTF specials") << kSpecialsLatin << kFixtures + "specials-latin.ttf" << 0;
+    QTest::newRow("second bytes 0x5C") << kSpecialsJa << kFixtures + "specials-ja.ttf" << 128;
+    QTest::newRow("medium face standing for its family")
+        << "Orbelain Weights" << kFixtures + "weights-medium.ttf" << 0;
+}
+
+void TestFontsInBook::facesDrawFromTheirFile()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, file);
+    QFETCH(int, charSet);
+    // As a heading and as a sample line of the list.
+    AddHeadingLine(Form1, QStringLiteral("Ab"), face, 30);
+    Form1->ListBox1->clear();
+    Form1->ListBox1->addSorted(face);
+    AddSampleLine(Form1, 0, QStringLiteral("Ab"), 30);
+    for (int position : {0, 3}) {
+        Form1->RichEdit1->setSelStart(position);
+        Form1->RichEdit1->setSelLength(1);
+        QCOMPARE(Form1->RichEdit1->selFaceName(), face);
+        QCOMPARE(Form1->RichEdit1->selCharset(), charSet);
+        const QFont font = drawnFont(position);
+        QCOMPARE(QFontInfo(font).pointSizeF(), 30.0);
+        const QString error = drawsFile(font, file);
+        QVERIFY2(error.isEmpty(), qPrintable(face + ": " + error));
+    }
+}
+
+void TestFontsInBook::environmentListsComeFromTheLayer()
+{
+    const QStringList names = Application()->fonts().screenFontNames();
+    for (const QString &face : {QStringLiteral("@IPAゴシック"), kJa31Vertical, kSpecialsJa,
+                                QStringLiteral("Nimbus Sans")})
+        QVERIFY2(names.contains(face), qPrintable(face));
+    for (QComboBox *box : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, names);
+        QCOMPARE(box->currentIndex(), 0);
+    }
+}
+
+void TestFontsInBook::runWritesEveryFamily()
+{
+    admitEverything();
+    Form1->CheckBox12pt->setChecked(false);
+    Form1->CheckBox30pt->setChecked(true);
+    const RunDriver::Outcome o = RunDriver::run();
+    QVERIFY(o.closed && !o.timedOut);
+    const QStringList listed = Form1->ListBox1->itemTexts();
+    QVERIFY(listed.contains(kJa31) && listed.contains(kSpecialsJa));
+
+    // A heading and one sample line per family, the sample drawn in the family.
+    const QList<RunDriver::Line> lines = RunDriver::bookLines();
+    QCOMPARE(lines.size(), 2 * listed.size());
+    QStringList wrong;
+    QTextBlock block = Form1->RichEdit1->document()->begin();
+    for (int i = 0; i < listed.size(); ++i) {
+        QCOMPARE(lines[2 * i].text, listed[i]);
+        QCOMPARE(lines[2 * i + 1].face, listed[i]);
+        QCOMPARE(lines[2 * i + 1].size, 30);
+        block = block.next();
+        const QString error = drawsFace(listed[i], drawnFont(block.position()));
+        if (!error.isEmpty())
+            wrong << error;
+        block = block.next();
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+
+    // The saved book names every face exactly, with the charset of its first entry.
+    RtfBook book;
+    const QString error = readRtf(Form1->RichEdit1->rtf(), book);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QMap<QString, int> charsets;
+    for (const RtfBook::Font &f : book.fonts)
+        charsets.insert(f.name, f.charset);
+    for (const QString &face : listed) {
+        QVERIFY2(charsets.contains(face), qPrintable(face + " not in the font table"));
+        QCOMPARE(charsets.value(face), int(Application()->fonts().faceInfo(face).charSet));
+    }
+    QCOMPARE(charsets.value(kSpecialsLatin), 0);
+    QCOMPARE(charsets.value(kSpecialsJa), 128);
+    QCOMPARE(charsets.value(QStringLiteral("OpenSymbol")), 2);
+    QCOMPARE(book.text(), Form1->RichEdit1->toPlainText());
+}
+
+void TestFontsInBook::headingFacesChosenInTheDialog()
+{
+    // Chosen as the user does, from the lists, and committed by OK.
+    const QString vlp = QStringLiteral("VL Pゴシック");
+    Form2->RadioButton10->setChecked(true);
+    Form2->ComboBox2->setCurrentIndex(Form2->ComboBox2->findText(kSpecialsLatin));
+    Form2->RadioButton12->setChecked(true);
+    Form2->ComboBox3->setCurrentIndex(Form2->ComboBox3->findText(vlp));
+    Form2->Edit3->setText(QStringLiteral("14"));
+    Form2->Button2Click();
+    QCOMPARE(Form2->ComboBox3->currentText(), vlp);
+
+    const RunDriver::Outcome o = RunDriver::run();
+    QVERIFY(o.closed && !o.timedOut);
+    // Defaults: ANSI and horizontal SHIFTJIS families.
+    for (const auto &[family, face, size, file] :
+         {std::make_tuple(QStringLiteral("IPAゴシック"), vlp, 14, kVl + "VL-PGothic-Regular.ttf"),
+          std::make_tuple(kJa31, vlp, 14, kVl + "VL-PGothic-Regular.ttf"),
+          std::make_tuple(QStringLiteral("DejaVu Sans"), kSpecialsLatin, 12,
+                          kFixtures + "specials-latin.ttf")}) {
+        const QTextBlock heading = paragraph(family);
+        QVERIFY2(heading.isValid(), qPrintable(family));
+        Form1->RichEdit1->setSelStart(heading.position());
+        Form1->RichEdit1->setSelLength(1);
+        QCOMPARE(Form1->RichEdit1->selFaceName(), face);
+        QCOMPARE(Form1->RichEdit1->selSize(), size);
+        const QString error = drawsFile(drawnFont(heading.position()), file);
+        QVERIFY2(error.isEmpty(), qPrintable(family + ": " + error));
+    }
+}
+
+// Last: the font stays removed.
+void TestFontsInBook::familyRemovedBeforeItsClassification()
+{
+    Form3->RadioButton2->setChecked(true);
+    Form3->Edit1->setText(QStringLiteral("symbol text"));
+    bool removed = false;
+    const RunDriver::Outcome o = RunDriver::run([&](int written) {
+        if (written != 0)
+            return;
+        // Listed already; fontconfig notices a folder change in its next whole second.
+        QThread::msleep(1100);
+        removed = QFile::remove(removableFile());
+        QThread::msleep(1100);
+    });
+    QVERIFY(removed);
+    QVERIFY(o.closed && !o.timedOut);
+    QVERIFY(Form1->ListBox1->itemTexts().contains(kRemovable));
+    QVERIFY(!Application()->fonts().faceInfo(kRemovable).installed);
+
+    // Its sample is the SYMBOL text; its neighbours keep their own.
+    const QTextBlock heading = paragraph(kRemovable);
+    QVERIFY(heading.isValid());
+    QCOMPARE(heading.next().text(), QStringLiteral("symbol text"));
+    const QTextBlock other = paragraph(QStringLiteral("DejaVu Sans"));
+    QVERIFY(other.isValid());
+    QCOMPARE(other.next().text(), Form3->Edit5->text());
+    // The face of a name no font has any longer: DEFAULT_CHARSET.
+    Form1->RichEdit1->setSelStart(heading.next().position());
+    Form1->RichEdit1->setSelLength(1);
+    QCOMPARE(Form1->RichEdit1->selFaceName(), kRemovable);
+    QCOMPARE(Form1->RichEdit1->selCharset(), int(DEFAULT_CHARSET));
+}
+
+int main(int argc, char **argv)
+{
+    // The fonts of this program alone, and one of them in a folder of its own to remove.
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir().mkpath(dir.filePath(QStringLiteral("removable"))))
+        return 1;
+    workDir = &dir;
+    QByteArray bench =
+        FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
+    if (!FontTest::numberNames(bench, 7) || !FontTest::writeFile(removableFile(), bench))
+        return 1;
+    const QStringList dirs = {kDejaVu,
+                              QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic"),
+                              QStringLiteral("/usr/share/fonts/truetype/vlgothic"),
+                              QStringLiteral("/usr/share/fonts/truetype/libreoffice"),
+                              kUrw,
+                              QStringLiteral("/usr/share/fonts/type1/urw-base35"),
+                              kFixtures,
+                              dir.filePath(QStringLiteral("removable"))};
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    if (!FontTest::writeFile(
+            conf, FontTest::fontsConf(dirs, QStringLiteral(ORBELAIN_TEST_BINARY_DIR "/fc-cache"))))
+        return 1;
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+
+    TApplication app(argc, argv);
+    installJapaneseFaceSubstitutions();
+    TestFontsInBook test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FontsInBook.moc"
