@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMap>
@@ -107,6 +108,7 @@ void verifyBook(const Book &expected)
 // What the user changes in a dialog before closing it.
 enum class Change {
     Headings,         // SYMBOL and SHIFTJIS heading fonts, sizes "7" and "09"
+    OddSizes,         // ANSI size "99999" pasted, SHIFTJIS size "+9"
     VerticalFixed,    // SHIFTJIS direction "縦", pitch "固定幅"
     BothProportional, // SHIFTJIS direction "両方", pitch "ﾌﾟﾛﾎﾟｰｼｮﾅﾙ"
     AnsiAhead,        // "出力文字列にANSI設定も有効とする"
@@ -132,6 +134,10 @@ Book committedBook(Change change)
     case Change::Headings:
         book.headingFaces = {beta, standardHeading, alpha};
         book.headingSizes = {9, 12, 9};
+        break;
+    case Change::OddSizes:
+        book.headingFaces = {standardHeading, beta, mincho};
+        book.headingSizes = {12, 99, 9};
         break;
     case Change::VerticalFixed:
         book.families = {symbolic, alpha, beta, vGothic};
@@ -190,6 +196,18 @@ void makeChange(Change change)
         click(Form2->RadioButton12);
         chooseFont(Form2->ComboBox3, alpha);
         retype(Form2->Edit3, QStringLiteral("09"));
+        break;
+    case Change::OddSizes:
+        showPage(Form2->PageControl1, Form2->TabSheet2);
+        click(Form2->RadioButton10);
+        chooseFont(Form2->ComboBox2, beta);
+        retype(Form2->Edit2, QString());
+        QApplication::clipboard()->setText(QStringLiteral("99999"));
+        QTest::keyClick(Form2->Edit2, Qt::Key_V, Qt::ControlModifier);
+        showPage(Form2->PageControl1, Form2->TabSheet3);
+        click(Form2->RadioButton12);
+        chooseFont(Form2->ComboBox3, mincho);
+        retype(Form2->Edit3, QStringLiteral("+9"));
         break;
     case Change::VerticalFixed:
         showPage(Form2->PageControl1, Form2->TabSheet4);
@@ -317,6 +335,7 @@ private slots:
         QTest::addColumn<bool>("refusedOkFirst"); // a size that does not convert, at OK
         const std::pair<Change, const char *> changes[] = {
             {Change::Headings, "heading fonts"},
+            {Change::OddSizes, "pasted and signed sizes"},
             {Change::VerticalFixed, "vertical, fixed pitch"},
             {Change::BothProportional, "both directions, proportional"},
             {Change::AnsiAhead, "ANSI ahead"},
