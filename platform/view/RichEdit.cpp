@@ -439,6 +439,15 @@ void TRichEdit::paintEvent(QPaintEvent *event)
     QTextEdit::paintEvent(event);
 }
 
+void TRichEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    // setReadOnly(true), as a form layout calls it, would leave only mouse selection:
+    // the read-only view keeps its keyboard caret and selection.
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void TRichEdit::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);

@@ -396,6 +396,15 @@ private slots:
         QCOMPARE(Form1->RichEdit1->selLength(), 0);
         QCOMPARE(Form1->focusWidget(), Form1->RichEdit1);
         QCOMPARE(Form5->focusWidget(), Form5->Button1);
+
+        // The keyboard moves the caret in the book once the main window is active again
+        // (offscreen, no window manager hands the activation back).
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QCOMPARE(QApplication::focusWidget(), Form1->RichEdit1);
+        QTest::keyClick(Form1->RichEdit1, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(Form1->RichEdit1->selStart(), Form1->RichEdit1->textLength());
+        QCOMPARE(Form1->RichEdit1->selLength(), 0);
     }
 
     // A heading size that does not convert leaves the run before any family: the
