@@ -1,29 +1,11 @@
 # cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DSIZES=...
-#       [-DHELP_PROBE=installed-help.sh] -P CheckPackage.cmake
+#       -DBINDIR=... -DAPPDIR=... -DDATADIR=... [-DHELP_PROBE=installed-help.sh]
+#       -P CheckPackage.cmake
 # Builds the Debian package from the build tree, unpacks it into a scratch root
 # and checks what a user would get: the files, their places, the package's
 # control fields and, with HELP_PROBE, that the unpacked program opens its help.
 cmake_minimum_required(VERSION 3.25)
-
-set(errors "")
-# check("<if() condition>" "message"): records a failure and goes on, so that one
-# run names every problem.
-macro(check condition message)
-    cmake_language(EVAL CODE "if(${condition})\nset(check_ok 1)\nelse()\nset(check_ok 0)\nendif()")
-    if(NOT check_ok)
-        list(APPEND errors "${message}")
-        message("FAIL: ${message}")
-    endif()
-endmacro()
-# check_has(text piece message): the same for a literal piece of text, which may
-# hold quotes that a condition could not.
-macro(check_has text piece message)
-    string(FIND "${text}" "${piece}" at)
-    if(at EQUAL -1)
-        list(APPEND errors "${message}")
-        message("FAIL: ${message}")
-    endif()
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckHelpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out ${WORK}/root)
@@ -68,14 +50,8 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "dpkg -x failed")
 endif()
 set(root ${WORK}/root)
-set(exe ${root}/usr/libexec/orbelain/Orbelain)
-check("EXISTS \"${exe}\" AND NOT IS_DIRECTORY \"${exe}\"" "no executable at usr/libexec/orbelain/Orbelain")
-if(EXISTS ${exe})
-    execute_process(COMMAND file -b ${exe} OUTPUT_VARIABLE kind)
-    check("kind MATCHES \"^ELF .*executable\"" "usr/libexec/orbelain/Orbelain is not an ELF executable: ${kind}")
-    execute_process(COMMAND test -x ${exe} RESULT_VARIABLE notexec)
-    check("notexec EQUAL 0" "usr/libexec/orbelain/Orbelain is not executable")
-endif()
+set(PREFIX ${root}/usr)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLayout.cmake)
 
 # Every library the packaged executable names must come from a package that
 # Depends lists: what dpkg-shlibdeps is there to derive. The owners are looked up
@@ -101,49 +77,7 @@ if(EXISTS ${exe})
     endforeach()
 endif()
 
-# The help file: the executable's path with its extension replaced by ".HLP";
-# "Orbelain" has none, so the rule names Orbelain.HLP in the same folder, and
-# the executable's path is the link's target, as /proc/self/exe reports it.
-set(link ${root}/usr/bin/orbelain)
-check("IS_SYMLINK \"${link}\"" "usr/bin/orbelain is not a symbolic link")
-if(IS_SYMLINK ${link})
-    file(READ_SYMLINK ${link} target)
-    check("NOT IS_ABSOLUTE \"${target}\"" "usr/bin/orbelain points to an absolute path (${target})")
-    file(REAL_PATH ${link} resolved)
-    file(REAL_PATH ${exe} exe_real)
-    check("resolved STREQUAL exe_real" "usr/bin/orbelain resolves to ${resolved}, not the executable")
-    get_filename_component(exe_dir ${resolved} DIRECTORY)
-    get_filename_component(exe_stem ${resolved} NAME_WLE)
-    set(help ${exe_dir}/${exe_stem}.HLP)
-    check("EXISTS \"${help}\" AND NOT IS_DIRECTORY \"${help}\"" "no help file where the program looks: ${help}")
-    if(EXISTS ${help})
-        file(SIZE ${help} help_size)
-        check("help_size GREATER 0" "the help file ${help} is empty")
-    endif()
-endif()
-
-set(desktop ${root}/usr/share/applications/${APP_ID}.desktop)
-set(metainfo ${root}/usr/share/metainfo/${APP_ID}.metainfo.xml)
-check("EXISTS \"${desktop}\"" "no desktop file usr/share/applications/${APP_ID}.desktop")
-check("EXISTS \"${metainfo}\"" "no metainfo usr/share/metainfo/${APP_ID}.metainfo.xml")
-if(EXISTS ${desktop})
-    file(STRINGS ${desktop} exec_line REGEX "^Exec=")
-    file(STRINGS ${desktop} icon_line REGEX "^Icon=")
-    check("exec_line STREQUAL \"Exec=orbelain\"" "desktop file has '${exec_line}', not Exec=orbelain")
-    check("icon_line STREQUAL \"Icon=${APP_ID}\"" "desktop file has '${icon_line}', not Icon=${APP_ID}")
-    execute_process(COMMAND desktop-file-validate ${desktop}
-        RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
-    check("rc EQUAL 0 AND NOT msg MATCHES \"error:|warning:\"" "installed desktop file: see above")
-    if(msg)
-        message("${msg}")
-    endif()
-endif()
 if(EXISTS ${metainfo})
-    file(READ ${metainfo} xml)
-    check_has("${xml}" "<id>${APP_ID}</id>" "metainfo id is not ${APP_ID}")
-    check_has("${xml}" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
-              "metainfo does not launch ${APP_ID}.desktop")
-    check_has("${xml}" "<release version=\"${VERSION}\"" "metainfo has no release ${VERSION}")
     execute_process(COMMAND appstreamcli validate-tree --no-net --strict ${root}
         RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
     check("rc EQUAL 0" "appstreamcli validate-tree fails on the unpacked package: see above")
@@ -151,26 +85,9 @@ if(EXISTS ${metainfo})
         message("${msg}")
     endif()
 endif()
-foreach(size IN LISTS SIZES)
-    set(icon ${root}/usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
-    check("EXISTS \"${icon}\"" "no ${size}x${size} icon")
-endforeach()
-check("EXISTS \"${root}/usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg\"" "no scalable icon")
-
-# The installed program, started through its link, opens its help file.
-if(HELP_PROBE AND IS_SYMLINK ${root}/usr/bin/orbelain)
-    execute_process(COMMAND bash ${HELP_PROBE} ${root}
-        RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
-    message(STATUS "help probe:\n${msg}")
-    check("rc EQUAL 0" "the installed program does not open its help file")
-endif()
 
 # Nothing outside /usr, and nothing left from the build.
 file(GLOB top RELATIVE ${root} ${root}/*)
 check("top STREQUAL \"usr\"" "the package installs outside /usr: ${top}")
 
-if(errors)
-    list(LENGTH errors n)
-    message(FATAL_ERROR "${n} problem(s) in the installed package")
-endif()
-message(STATUS "package layout OK")
+finish("the Debian package")

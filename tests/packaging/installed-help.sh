@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# installed-help.sh ROOT
-# Starts the program installed under ROOT through its bin link on a virtual X
+# installed-help.sh LAUNCHER HELPFILE
+# Starts an installed program through its bin link LAUNCHER on a virtual X
 # server, presses F1 and tells what opened: the help window ("Orbelain ヘルプ")
 # when the program found its help file, the help's error box ("ヘルプ") when not.
-# Then it hides the help file and expects the error box, so that the probe is
+# Then it hides HELPFILE and expects the error box, so that the probe is
 # known to tell the two apart. Needs Xvfb and xdotool.
 set -euo pipefail
 
-root=$1
-launcher=$root/usr/bin/orbelain
-help=$root/usr/libexec/orbelain/Orbelain.HLP
+launcher=$1
+help=$2
 
 work=$(mktemp -d)
 xvfb_pid=""
