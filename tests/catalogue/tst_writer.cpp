@@ -86,14 +86,14 @@ private slots:
             << int(Sample) << QStringLiteral("earlier")
             << QStringLiteral("美しいかなと漢字が作り出す") << ipa << 60 << 1;
         QTest::newRow("embedded CR LF")
-            << int(Sample) << QStringLiteral("earlier")
-            << QStringLiteral("ABC\r\n美しいかなと漢字") << ipa << 12 << 2;
+            << int(Sample) << QStringLiteral("earlier") << QStringLiteral("ABC\r\n美しいかなと漢字")
+            << ipa << 12 << 2;
         QTest::newRow("embedded CR LF in a heading")
             << int(Heading) << none << QStringLiteral("one\r\ntwo") << dejavu << 12 << 2;
         QTest::newRow("ten double-byte characters")
             << int(Sample) << none << QStringLiteral("あいうえおかきくけこ") << ipa << 12 << 1;
-        QTest::newRow("empty sample") << int(Sample) << QStringLiteral("earlier") << QString()
-                                      << dejavu << 30 << 1;
+        QTest::newRow("empty sample")
+            << int(Sample) << QStringLiteral("earlier") << QString() << dejavu << 30 << 1;
         QTest::newRow("empty heading") << int(Heading) << none << QString() << dejavu << 12 << 1;
     }
 
@@ -135,14 +135,17 @@ private slots:
         QCOMPARE(blockCount(), blocksBefore + lines);
         QVERIFY(view()->lineCount() >= lines);
 
-        // Every character of the new text has the face and size.
+        // Every character of the new text has the face and size, a line break inside the
+        // text too; the final line break is outside the selection and keeps the view's font.
         for (int p = start; p < start + added - 1; ++p) {
-            if (expectedText.at(p - start) == QLatin1Char('\n'))
-                continue;
             const Attributes a = attributesAt(p);
             QCOMPARE(a.face, faceOrItem);
             QCOMPARE(a.size, size);
         }
+        const Attributes lineBreak = attributesAt(start + added - 1);
+        const QFont plain = view()->document()->defaultFont();
+        QCOMPARE(lineBreak.face, plain.family());
+        QCOMPARE(lineBreak.size, plain.pointSize() > 0 ? plain.pointSize() : 12);
         // Every new paragraph, an empty one included, has the indents.
         QTextBlock block = view()->document()->findBlock(start);
         for (int i = 0; i < lines; ++i, block = block.next()) {
@@ -217,7 +220,8 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             const Attributes a = attributesAt(view()->document()->findBlockByNumber(i).position());
             QCOMPARE(a.size, sizes[i]);
-            QCOMPARE(a.face, i == 0 ? QStringLiteral("IPAゴシック") : QStringLiteral("DejaVu Sans"));
+            QCOMPARE(a.face,
+                     i == 0 ? QStringLiteral("IPAゴシック") : QStringLiteral("DejaVu Sans"));
             QCOMPARE(a.firstIndent, i == 0 ? 0 : 20);
             QCOMPARE(a.leftIndent, i == 0 ? 0 : 20);
         }
