@@ -1,10 +1,13 @@
 // The view's operations: line count, positions, selection, character and paragraph
 // formats, update mode and the clipboard data.
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <limits>
 
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
@@ -365,6 +368,36 @@ private slots:
                     b.begin().fragment().charFormat().stringProperty(BookFormat::FaceName));
         }
         QCOMPARE(faces.size(), 300);
+    }
+
+    // Qt hashes every font family list alike; without a hashable face property each new
+    // format is compared with all the others, and a book's time grows with its square.
+    void formatCollectionGrowsLinearly()
+    {
+        const auto msFor = [](int faces) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 3; ++run) {
+                TRichEdit view;
+                // Each face draws with a family of its own, as installed families do.
+                view.setFaceResolver([](const QString &face) {
+                    TRichEdit::FaceData data = testFace(face);
+                    data.drawFont.setFamily(face);
+                    return data;
+                });
+                view.beginUpdate();
+                QElapsedTimer timer;
+                timer.start();
+                for (int i = 0; i < faces; ++i)
+                    writeLine(view, "x", QString("Face %1 %2").arg(i).arg(run), 12, 0);
+                best = std::min(best, timer.nsecsElapsed());
+            }
+            return double(best) / 1e6;
+        };
+        const double small = msFor(2000);
+        const double large = msFor(8000);
+        qInfo("2,000 faces: %.1f ms; 8,000 faces: %.1f ms", small, large);
+        // Linear growth gives 4; quadratic 16.
+        QVERIFY2(large < 9 * small, qPrintable(QString::number(large / small)));
     }
 
 private:
