@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,26 @@ void check(bool ok, const char *what)
         std::fprintf(stderr, "violated: %s\n", what);
         std::abort();
     }
+}
+
+// Whether FreeType can open the bytes as a font at all.
+bool freeTypeOpens(const std::uint8_t *data, std::size_t size)
+{
+    FT_Library library = nullptr;
+    check(FT_Init_FreeType(&library) == 0, "FreeType starts");
+    FT_Face face = nullptr;
+    const bool opens = FT_New_Memory_Face(library, data, FT_Long(size), 0, &face) == 0;
+    if (opens)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return opens;
+}
+
+// A field's bytes are whole CP932 characters: decoding and encoding again gives them back.
+bool wholeCharacters(const char *field)
+{
+    const QByteArray bytes(field);
+    return Cp932::fromUnicode(Cp932::toUnicode(bytes)) == bytes;
 }
 
 // Frees fontconfig's configuration when the process ends.
@@ -80,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(std::memchr(lf.lfFaceName, 0, LF_FACESIZE), "face name terminated");
         check(std::memchr(e.elf.elfFullName, 0, LF_FULLFACESIZE), "full name terminated");
         check(lf.lfFaceName[0] != 0, "face name not empty");
+        check(wholeCharacters(lf.lfFaceName), "face name of whole characters");
+        check(wholeCharacters(e.elf.elfFullName), "full name of whole characters");
         check(kCharsets.count(lf.lfCharSet) == 1, "a known charset");
         const int pitch = lf.lfPitchAndFamily & 3;
         check(pitch == FIXED_PITCH || pitch == VARIABLE_PITCH, "a pitch");
@@ -98,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(info.unitsPerEm >= 0 && info.lineGap >= 0, "metrics");
     }
     check(control == 1, "the other font is delivered once");
+    if (!freeTypeOpens(data, size))
+        check(all.size() == 1, "a font FreeType cannot open is skipped");
 
     const QStringList names = index.screenFontNames();
     check(names.size() == int(all.size()), "one screen name per face");
