@@ -28,7 +28,11 @@ while IFS= read -r target; do
     done
     echo "== $name: $(find "$corpus" -type f | wc -l) seeds"
     echo "== $name: ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12; then
+    # A failing input is kept in the build folder, never dropped into the source tree.
+    artifacts="$PWD/build-fuzz/artifacts/$name/"
+    mkdir -p "$artifacts"
+    if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12; then
         status=1
     fi
     rm -rf "$corpus"
