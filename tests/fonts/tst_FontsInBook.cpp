@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include "FontTestSupport.h"
 #include "RtfReader.h"
 #include "catalogue/FontCatalogue.h"
@@ -223,6 +225,8 @@ void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
 {
     admitEverything();
     const QStringList listed = listFamilies();
+    // The list's order is that of the screen's font names.
+    QVERIFY(std::is_sorted(listed.begin(), listed.end(), &FontIndex::lessFaceName));
     // The names that are hard to get back to their fonts are all there.
     for (const QString &face :
          {QStringLiteral("IPAゴシック"), QStringLiteral("@IPAゴシック"),
@@ -347,7 +351,9 @@ void TestFontsInBook::runWritesEveryFamily()
         charsets.insert(f.name, f.charset);
     for (const QString &face : listed) {
         QVERIFY2(charsets.contains(face), qPrintable(face + " not in the font table"));
-        QCOMPARE(charsets.value(face), int(Application()->fonts().faceInfo(face).charSet));
+        const std::vector<Delivered> entries = FontTest::enumerateFamily(face);
+        QVERIFY(!entries.empty());
+        QCOMPARE(charsets.value(face), entries.front().charSet);
     }
     QCOMPARE(charsets.value(kSpecialsLatin), 0);
     QCOMPARE(charsets.value(kSpecialsJa), 128);
@@ -398,7 +404,6 @@ void TestFontsInBook::familyRemovedBeforeItsClassification()
         // Listed already; fontconfig notices a folder change in its next whole second.
         QThread::msleep(1100);
         removed = QFile::remove(removableFile());
-        QThread::msleep(1100);
     });
     QVERIFY(removed);
     QVERIFY(o.closed && !o.timedOut);
