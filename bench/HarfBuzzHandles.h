@@ -1,0 +1,22 @@
+#pragma once
+
+#include <hb.h>
+
+#include <memory>
+
+// Owning handles for the HarfBuzz objects the limit uses.
+namespace HarfBuzzHandles {
+
+struct FontDeleter
+{
+    void operator()(hb_font_t *font) const { hb_font_destroy(font); }
+};
+struct BufferDeleter
+{
+    void operator()(hb_buffer_t *buffer) const { hb_buffer_destroy(buffer); }
+};
+
+using Font = std::unique_ptr<hb_font_t, FontDeleter>;
+using Buffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
+
+} // namespace HarfBuzzHandles

@@ -1,0 +1,90 @@
+#include "Limit.h"
+
+#include <QElapsedTimer>
+
+#include <hb-ft.h>
+
+#include <stdexcept>
+
+#include "HarfBuzzHandles.h"
+#include "platform/fonts/FontHandles.h"
+
+namespace Limit {
+
+namespace {
+
+FontHandles::Face openFace(FT_Library library, const QString &file)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.toLocal8Bit().constData(), 0, &face) != 0)
+        throw std::runtime_error("cannot open " + file.toStdString());
+    return FontHandles::Face(face);
+}
+
+// Shapes one line at the given size and returns the number of glyphs.
+unsigned shape(FT_Face face, hb_font_t *font, hb_buffer_t *buffer, const QString &text, int points)
+{
+    // 96 pixels per inch, as the view draws.
+    if (FT_Set_Char_Size(face, 0, points * 64, 96, 96) != 0)
+        throw std::runtime_error("cannot size a face");
+    hb_ft_font_changed(font);
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        0, int(text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    return hb_buffer_get_length(buffer);
+}
+
+} // namespace
+
+Result measure(const std::vector<Face> &faces, const QString &headingFile, int headingSize,
+               const std::vector<int> &sizes)
+{
+    FT_Library rawLibrary = nullptr;
+    if (FT_Init_FreeType(&rawLibrary) != 0)
+        throw std::runtime_error("cannot start FreeType");
+    const FontHandles::Library library(rawLibrary);
+    const HarfBuzzHandles::Buffer buffer(hb_buffer_create());
+    if (!hb_buffer_allocation_successful(buffer.get()))
+        throw std::runtime_error("cannot make a HarfBuzz buffer");
+
+    Result result;
+    QElapsedTimer timer;
+    timer.start();
+    // The heading font is one and the same for every family.
+    const FontHandles::Face heading = openFace(library.get(), headingFile);
+    const HarfBuzzHandles::Font headingFont(hb_ft_font_create_referenced(heading.get()));
+    for (const Face &f : faces) {
+        result.glyphs +=
+            shape(heading.get(), headingFont.get(), buffer.get(), f.family, headingSize);
+        const FontHandles::Face face = openFace(library.get(), f.file);
+        const HarfBuzzHandles::Font font(hb_ft_font_create_referenced(face.get()));
+        for (int points : sizes)
+            result.glyphs += shape(face.get(), font.get(), buffer.get(), f.sampleText, points);
+    }
+    result.nanoseconds = timer.nsecsElapsed();
+    return result;
+}
+
+QString matchFile(const QString &faceName)
+{
+    const FontHandles::Pattern pattern(FcPatternCreate());
+    if (!pattern)
+        throw std::runtime_error("cannot make a fontconfig pattern");
+    const QByteArray name = faceName.toUtf8();
+    if (!FcPatternAddString(pattern.get(), FC_FAMILY,
+                            reinterpret_cast<const FcChar8 *>(name.constData())))
+        throw std::runtime_error("cannot fill a fontconfig pattern");
+    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        throw std::runtime_error("fontconfig substitution failed");
+    FcDefaultSubstitute(pattern.get());
+    FcResult matchResult = FcResultNoMatch;
+    const FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &matchResult));
+    FcChar8 *file = nullptr;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
+        throw std::runtime_error("no font matches " + faceName.toStdString());
+    return QString::fromUtf8(reinterpret_cast<const char *>(file));
+}
+
+} // namespace Limit
