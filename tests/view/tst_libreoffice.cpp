@@ -183,14 +183,15 @@ void FlatOdt::readParagraph(QXmlStreamReader &xml)
                 break;
         }
     }
-    for (const auto &[text, span] : pieces) {
+    for (const auto &piece : pieces) {
+        const QString &span = piece.second;
         auto get = [&](const char *name) {
             QString value;
             if (!span.isEmpty())
                 value = property(QStringLiteral("text/") + span, name);
             return value.isEmpty() ? property(paragraphStyle, name) : value;
         };
-        paragraph.runs.append({text, family(get("style:font-name")),
+        paragraph.runs.append({piece.first, family(get("style:font-name")),
                                family(get("style:font-name-asian")), get("fo:font-size"),
                                get("style:font-size-asian")});
     }
