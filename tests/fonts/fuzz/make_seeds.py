@@ -51,6 +51,10 @@ def main():
     make(NIMBUS, "Seed CFF").save(os.path.join(corpus, "cff.otf"))
     make(DEJAVU, "Seed Japanese", bits=(0, 17), family_ja="種書体",
          full_ja="種書体 標準").save(os.path.join(corpus, "japanese.ttf"))
+    # A Japanese name just past the face-name field, so that mutations land in the cut.
+    long_ja = "ABシード書体の三十二バイトの名前"  # 32 bytes: the cut falls inside a character
+    make(DEJAVU, "Seed Long", bits=(0, 17), family_ja=long_ja,
+         full_ja=long_ja + " 標準").save(os.path.join(corpus, "long.ttf"))
     font = make(DEJAVU, "Seed Symbol", bits=(31,))
     mf.symbol_cmap(font)
     font.save(os.path.join(corpus, "symbol.ttf"))
