@@ -148,47 +148,45 @@ private slots:
         const int tt = TRUETYPE_FONTTYPE;
         const int vp = int(VARIABLE_PITCH);
         row("no box: ANSI face", 0, false, vp, tt, NoBox, BothDirections, BothPitches, false);
-        row("no box: SHIFTJIS face", 128, false, vp, tt, NoBox, BothDirections, BothPitches,
-            false);
+        row("no box: SHIFTJIS face", 128, false, vp, tt, NoBox, BothDirections, BothPitches, false);
         row("no box: SYMBOL face", 2, false, vp, tt, NoBox, BothDirections, BothPitches, false);
-        row("all boxes: charset 1", 1, false, vp, tt, AllBoxes, BothDirections, BothPitches,
-            false);
+        row("all boxes: charset 1", 1, false, vp, tt, AllBoxes, BothDirections, BothPitches, false);
         row("all boxes: charset 77", 77, false, vp, tt, AllBoxes, BothDirections, BothPitches,
             false);
         row("raster ANSI face", 0, false, vp, RASTER_FONTTYPE, AllBoxes, BothDirections,
             BothPitches, false);
         row("device SHIFTJIS face", 128, false, vp, DEVICE_FONTTYPE, AllBoxes, BothDirections,
             BothPitches, false);
-        row("raster and TrueType bits", 0, false, vp, RASTER_FONTTYPE | tt, Ansi,
-            BothDirections, BothPitches, true);
+        row("raster and TrueType bits", 0, false, vp, RASTER_FONTTYPE | tt, Ansi, BothDirections,
+            BothPitches, true);
 
         // Defaults: ANSI and SHIFTJIS on, horizontal, both pitches.
-        row("defaults: western face", 0, false, vp, tt, Ansi | ShiftJis, Horizontal,
-            BothPitches, true);
+        row("defaults: western face", 0, false, vp, tt, Ansi | ShiftJis, Horizontal, BothPitches,
+            true);
         row("defaults: horizontal Japanese", 128, false, FIXED_PITCH, tt, Ansi | ShiftJis,
             Horizontal, BothPitches, true);
-        row("defaults: vertical Japanese", 128, true, FIXED_PITCH, tt, Ansi | ShiftJis,
-            Horizontal, BothPitches, false);
-        row("defaults: symbol face", 2, false, vp, tt, Ansi | ShiftJis, Horizontal,
+        row("defaults: vertical Japanese", 128, true, FIXED_PITCH, tt, Ansi | ShiftJis, Horizontal,
             BothPitches, false);
+        row("defaults: symbol face", 2, false, vp, tt, Ansi | ShiftJis, Horizontal, BothPitches,
+            false);
 
         // Direction filter.
-        row("vertical only: vertical face", 128, true, vp, tt, ShiftJis, Vertical,
-            BothPitches, true);
-        row("vertical only: horizontal face", 128, false, vp, tt, ShiftJis, Vertical,
-            BothPitches, false);
+        row("vertical only: vertical face", 128, true, vp, tt, ShiftJis, Vertical, BothPitches,
+            true);
+        row("vertical only: horizontal face", 128, false, vp, tt, ShiftJis, Vertical, BothPitches,
+            false);
         row("both directions: vertical face", 128, true, vp, tt, ShiftJis, BothDirections,
             BothPitches, true);
-        row("veto beats SYMBOL box", 134, true, vp, tt, ShiftJis | Symbol, Horizontal,
-            BothPitches, false);
-        row("no veto without SHIFTJIS box", 134, true, vp, tt, Symbol, Horizontal,
-            BothPitches, true);
+        row("veto beats SYMBOL box", 134, true, vp, tt, ShiftJis | Symbol, Horizontal, BothPitches,
+            false);
+        row("no veto without SHIFTJIS box", 134, true, vp, tt, Symbol, Horizontal, BothPitches,
+            true);
         row("direction ignored for ANSI face", 0, true, vp, tt, Ansi | ShiftJis, Horizontal,
             BothPitches, true);
 
         // Pitch filter.
-        row("pitch bits 0, both pitches", 128, false, 0, tt, ShiftJis, Horizontal,
-            BothPitches, true);
+        row("pitch bits 0, both pitches", 128, false, 0, tt, ShiftJis, Horizontal, BothPitches,
+            true);
         row("pitch bits 0, fixed only", 128, false, 0, tt, ShiftJis, Horizontal, Fixed, false);
         row("pitch bits 0, proportional only", 128, false, 0, tt, ShiftJis, Horizontal,
             Proportional, false);
@@ -202,10 +200,10 @@ private slots:
             false);
         row("family bits beside the pitch", 128, false, 0x30 | FIXED_PITCH, tt, ShiftJis,
             Horizontal, Fixed, true);
-        row("pitch fails, SYMBOL bit admits", 134, false, vp, tt, ShiftJis | Symbol,
-            Horizontal, Fixed, true);
-        row("pitch fails, no SYMBOL bit", 128, false, vp, tt, ShiftJis | Symbol, Horizontal,
-            Fixed, false);
+        row("pitch fails, SYMBOL bit admits", 134, false, vp, tt, ShiftJis | Symbol, Horizontal,
+            Fixed, true);
+        row("pitch fails, no SYMBOL bit", 128, false, vp, tt, ShiftJis | Symbol, Horizontal, Fixed,
+            false);
     }
 
     void admission()
@@ -256,9 +254,8 @@ private slots:
                                               << int(SYMBOL_CATEGORY) << int(SHIFTJIS_CATEGORY);
         QTest::newRow("ANSI before SHIFTJIS") << QList<int>{0, 128} << QList<int>{tt, tt}
                                               << int(SYMBOL_CATEGORY) << int(ANSI_CATEGORY);
-        QTest::newRow("raster entry passed over")
-            << QList<int>{0, 128} << QList<int>{raster, tt} << int(SYMBOL_CATEGORY)
-            << int(SHIFTJIS_CATEGORY);
+        QTest::newRow("raster entry passed over") << QList<int>{0, 128} << QList<int>{raster, tt}
+                                                  << int(SYMBOL_CATEGORY) << int(SHIFTJIS_CATEGORY);
         QTest::newRow("charset 1 first: the reset stays")
             << QList<int>{1, 0} << QList<int>{tt, tt} << int(SYMBOL_CATEGORY)
             << int(SYMBOL_CATEGORY);
@@ -277,8 +274,8 @@ private slots:
         QFETCH(int, category);
         std::vector<FabricatedFont> fonts;
         for (int i = 0; i < charSets.size(); ++i)
-            fonts.push_back(font(QStringLiteral("Face"), charSets[i], VARIABLE_PITCH,
-                                 fontTypes[i]));
+            fonts.push_back(
+                font(QStringLiteral("Face"), charSets[i], VARIABLE_PITCH, fontTypes[i]));
         installFabricatedFonts(fonts);
         QCOMPARE(classify(QStringLiteral("Face"), before), category);
     }
