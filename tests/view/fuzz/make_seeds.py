@@ -49,7 +49,7 @@ SEEDS = {
     "specials": line("a\\b{c}d\te;f", "Odd {;} \\ Face", 12, False) + cut(0, 5),
     "control characters": line("\x00\x01\x1f\x7f", "nul\x00face\x01", 9, False)
     + line("x", "\r\nname\t", 10, True),
-    "outside cp932": line("é한😀\u2028ｱ亜", "IPA😀ゴシック", 60, True) + cut(1, 3),
+    "outside cp932": line("é한😀\u2028ｱ亜é", "IPA😀ゴシック", 60, True) + cut(1, 3),
     "line breaks": line("one\r\ntwo\rthree\nfour\u2029five", "Mono Face", 12, True),
     "ranges": append("first line")
     + append("")
