@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
@@ -422,6 +423,12 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
             font.setStyleName(f->fcStyle);
     } else {
         font = QGuiApplication::font();
+        // Qt looks a family it does not know (the generic default) up afresh for every
+        // script, through its whole fallback list; the family it resolved it to once is
+        // one it knows.
+        const QString resolved = QFontInfo(font).family();
+        if (!resolved.isEmpty())
+            font.setFamilies({resolved});
     }
     if (pointSize > 0)
         font.setPointSizeF(pointSize);

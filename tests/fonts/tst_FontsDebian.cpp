@@ -403,7 +403,8 @@ void TestFontsDebian::drawFontResolvesFile()
 void TestFontsDebian::drawFontNotInstalled()
 {
     const QFont font = Application()->fonts().drawFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
-    QCOMPARE(font.families(), QGuiApplication::font().families());
+    // The family Qt draws the application font with, named as Qt knows it.
+    QCOMPARE(font.families(), QStringList{QFontInfo(QGuiApplication::font()).family()});
     QCOMPARE(font.pointSizeF(), 12.0);
 }
 
