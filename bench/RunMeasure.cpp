@@ -186,6 +186,13 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     view->viewport()->repaint();
     out[QStringLiteral("ctrlEndMs")] = ms(clock.nsecsElapsed() - t);
     const bool atEnd = view->textCursor().position() == view->textLength();
+    // Once more, over lines already laid out and glyphs already drawn.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    view->viewport()->repaint();
+    t = clock.nsecsElapsed();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    view->viewport()->repaint();
+    out[QStringLiteral("ctrlEndAgainMs")] = ms(clock.nsecsElapsed() - t);
     out[QStringLiteral("ctrlEndAtEnd")] = atEnd;
 
     // Select all, Copy, and what a paste reads back of every format offered.

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +85,11 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     const QStringList qtFamilies = QFontDatabase::families();
     out[QStringLiteral("qtFontDatabaseMs")] = ms(appNs + timer.nsecsElapsed());
     out[QStringLiteral("qtFamilies")] = qint64(qtFamilies.size());
+    // Qt resolves its first font through its fallback list: seconds with many fonts.
+    timer.restart();
+    const QString defaultFamily = QFontInfo(QGuiApplication::font()).family();
+    out[QStringLiteral("qtFirstFontMs")] = ms(timer.nsecsElapsed());
+    out[QStringLiteral("qtDefaultFamily")] = defaultFamily;
     timer.restart();
     const size_t indexed = app.fonts().families().size();
     out[QStringLiteral("fontIndexMs")] = ms(timer.nsecsElapsed());
@@ -105,6 +112,8 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     if (!saveFolder.isValid())
         throw std::runtime_error("no temporary folder");
     bool ok = RunMeasure::measureRun(int(set.size()), saveFolder.path(), out);
+    // The program's own peak, before the limit and the bare document add theirs.
+    out[QStringLiteral("peakResidentKiB")] = qint64(peakResidentKiB());
 
     // The limit: the same lines, shaped straight from the font files.
     const QString latinSample = Form3->Edit5->text();
@@ -137,7 +146,6 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
             ms(QtLayout::measure(families, index.drawFont(headingFace, headingSize)));
     }
 
-    out[QStringLiteral("peakResidentKiB")] = qint64(peakResidentKiB());
     out[QStringLiteral("ok")] = ok;
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputs("\n", stdout);

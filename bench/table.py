@@ -43,6 +43,7 @@ def main():
 
     row("Start-up, outside the ratios:", get=lambda r: None)
     row("  Qt's font database", "qtFontDatabaseMs")
+    row("  Qt's first font lookup", "qtFirstFontMs")
     row("  our font index", "fontIndexMs")
     row("  the five windows", "windowsMs")
     row("Run (F5 to the first painted book)", "runMs")
@@ -50,6 +51,7 @@ def main():
     row("  classify-and-write loop", "loopMs")
     row("  close and first paint", "closeAndPaintMs")
     row("Ctrl+End with its paint", "ctrlEndMs")
+    row("  once more, all laid out and drawn", "ctrlEndAgainMs")
     row("Select all with Copy", "selectAllCopyMs")
     row("  clipboard read back, all formats", "clipboardReadMs")
     row("Save As (dialog included)", "saveAsMs")
@@ -89,6 +91,7 @@ def main():
         n = r["n"]
         copy = r["selectAllCopyMs"] + r["clipboardReadMs"]
         ratio("Save As / run at N = %d" % n, r["saveAsMs"] / r["runMs"], 1)
+        ratio("  of it after the dialog / run at N = %d" % n, r["saveAfterDialogMs"] / r["runMs"], 1)
         ratio("Select all, Copy and read back / run at N = %d" % n, copy / r["runMs"], 1)
         ratio("Ctrl+End with paint / run at N = %d" % n, r["ctrlEndMs"] / r["runMs"], 0.05)
         gap = max(r["beforeFirstPumpMs"], r["afterLastPumpMs"])
