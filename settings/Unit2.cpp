@@ -8,6 +8,7 @@
 #include "platform/fonts/FontIndex.h"
 #include "settings/CompactTabStyle.h"
 #include "settings/FixedHeightItemDelegate.h"
+#include "settings/ListPopupStyle.h"
 #include "settings/OptionDialog.h"
 
 TForm2 *Form2 = nullptr;
@@ -32,8 +33,10 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         allowInputMethod(edit, false);
-    for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3})
+    for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3}) {
         fonts->setItemDelegate(new FixedHeightItemDelegate(fontItemHeight, fonts));
+        ListPopupStyle::install(fonts);
+    }
 
     connectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -267,6 +268,26 @@ private slots:
             QCOMPARE(edit->maxLength(), 2);
             QVERIFY(!edit->testAttribute(Qt::WA_InputMethodEnabled));
         }
+    }
+
+    void fontListOpensAsScrollingList()
+    {
+        // A machine's whole font list must not open as a menu of every name.
+        QComboBox *combo = Form2->ComboBox3;
+        while (combo->count() < 3 * combo->maxVisibleItems())
+            combo->addItem(QStringLiteral("Extra %1").arg(combo->count()));
+        combo->setEnabled(true);
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(combo->maxVisibleItems(), 8);
+        QVERIFY2(view->viewport()->height() <= combo->maxVisibleItems() * 12,
+                 qPrintable(QString::number(view->viewport()->height())));
+        QVERIFY(view->verticalScrollBar()->maximum() > 0);
+        combo->hidePopup();
+        Form2->hide();
     }
 
     void tabOrder()
