@@ -1,6 +1,7 @@
 #include "platform/help/HelpTopicsDialog.h"
 
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -12,11 +13,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/help/HelpSearchText.h"
 
 namespace {
+
+// A search takes milliseconds; one that has not reported by then never started its thread.
+constexpr int searchWaitMs = 5000;
 
 QString withoutSeparators(QString text)
 {
@@ -42,13 +47,37 @@ HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, QWidget *parent)
     m_pages->addTab(createSearchPage(), QStringLiteral("検索"));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
+    QPushButton *close = buttons->button(QDialogButtonBox::Close);
+    close->setText(QStringLiteral("閉じる"));
+    // Enter belongs to the page: it opens the chosen topic or starts the search, and must
+    // not press a button of the dialog as well.
+    close->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addWidget(buttons);
     resize(420, 460);
+}
+
+HelpTopicsDialog::~HelpTopicsDialog()
+{
+    finishSearch();
+}
+
+void HelpTopicsDialog::finishSearch()
+{
+    if (m_searches == 0)
+        return;
+    QEventLoop loop;
+    connect(this, &HelpTopicsDialog::searchFinished, &loop, [this, &loop] {
+        if (m_searches == 0)
+            loop.quit();
+    });
+    QTimer::singleShot(searchWaitMs, &loop, &QEventLoop::quit);
+    // A search reports through a queued signal; the user's input waits meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_searches = 0;
 }
 
 QWidget *HelpTopicsDialog::createContentsPage()
@@ -92,6 +121,7 @@ QWidget *HelpTopicsDialog::createSearchPage()
     auto *page = new QWidget;
     m_searchEdit = new QLineEdit;
     m_searchButton = new QPushButton(QStringLiteral("検索開始(&S)"));
+    m_searchButton->setAutoDefault(false);
     m_results = new QListWidget;
     auto *label = new QLabel(QStringLiteral("検索する言葉を入力してください(&W):"));
     label->setBuddy(m_searchEdit);
@@ -123,11 +153,14 @@ void HelpTopicsDialog::search()
         emit searchFinished();
         return;
     }
+    ++m_searches;
     m_search->search(query);
 }
 
 void HelpTopicsDialog::showResults(int count)
 {
+    if (m_searches > 0)
+        --m_searches;
     m_results->clear();
     for (const QHelpSearchResult &result : m_search->searchResults(0, count)) {
         auto *item = new QListWidgetItem(withoutSeparators(result.title()), m_results);

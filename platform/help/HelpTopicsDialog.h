@@ -21,6 +21,7 @@ class HelpTopicsDialog : public QDialog
     Q_OBJECT
 public:
     explicit HelpTopicsDialog(QHelpEngine &engine, QWidget *parent = nullptr);
+    ~HelpTopicsDialog() override;
 
     QTabWidget *pages() const { return m_pages; }
     QHelpContentWidget *contents() const { return m_contents; }
@@ -29,6 +30,12 @@ public:
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QPushButton *searchButton() const { return m_searchButton; }
     QListWidget *searchResults() const { return m_results; }
+    bool isSearching() const { return m_searches > 0; }
+
+    // Waits until the searches started have finished. A search runs in a thread of the
+    // search engine, and the engine must not be destroyed while it runs: Qt's search thread
+    // would then read freed memory.
+    void finishSearch();
 
 signals:
     void topicChosen(const QUrl &url);
@@ -52,4 +59,5 @@ private:
     QPushButton *m_searchButton = nullptr;
     QListWidget *m_results = nullptr;
     QLabel *m_status = nullptr;
+    int m_searches = 0; // started and not yet reported
 };

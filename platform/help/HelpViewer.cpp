@@ -71,6 +71,8 @@ HelpPopup *HelpViewer::popup() const
 
 void HelpViewer::release()
 {
+    if (m_finder)
+        m_finder->finishSearch();
     delete m_popup;
     delete m_window;
     // The engine first: the topics dialog holds the engine's widgets, which the engine

@@ -1,0 +1,659 @@
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QHelpContentItem>
+#include <QHelpContentModel>
+#include <QHelpContentWidget>
+#include <QHelpEngineCore>
+#include <QHelpIndexModel>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include "platform/core/Application.h"
+#include "platform/help/HelpBrowser.h"
+#include "platform/help/HelpPopup.h"
+#include "platform/help/HelpTopicsDialog.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/help/HelpWindow.h"
+#include "platform/help/WinHelp.h"
+
+namespace {
+
+const QString builtHelpFile = QStringLiteral(ORBELAIN_HELP_FILE);
+
+QString fileOf(const QUrl &url)
+{
+    return url.fileName();
+}
+
+// A page's text as the reader sees it (without the invisible word boundaries).
+QString plainText(const QByteArray &html)
+{
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(html));
+    return document.toPlainText().remove(QChar(0x200B));
+}
+
+HelpViewer *viewer()
+{
+    return HelpViewer::instance();
+}
+
+bool shown(QWidget *widget)
+{
+    return widget && widget->isVisible();
+}
+
+// Whether a modal window blocks the window watched.
+struct BlockWatch : QObject
+{
+    bool blocked = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
+
+// Everything in a folder, hidden files included: name, size and time of last change.
+QStringList snapshot(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(info.filePath())
+                       .arg(info.size())
+                       .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    entries.sort();
+    return entries;
+}
+
+bool copyHelpTo(const QString &folder)
+{
+    const QFileInfo help(builtHelpFile);
+    const QDir from = help.dir();
+    const QString index = QLatin1Char('.') + help.fileName();
+    return QDir(folder).mkdir(index) &&
+           QFile::copy(builtHelpFile, folder + QLatin1Char('/') + help.fileName()) &&
+           QFile::copy(from.filePath(QStringLiteral("Orbelain.qch")),
+                       folder + QStringLiteral("/Orbelain.qch")) &&
+           QFile::copy(from.filePath(index + QStringLiteral("/fts")),
+                       folder + QLatin1Char('/') + index + QStringLiteral("/fts"));
+}
+
+void setWritable(const QString &folder, bool writable)
+{
+    const QFileDevice::Permissions read =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions list =
+        QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileDevice::Permissions write =
+        writable ? QFileDevice::WriteOwner : QFileDevice::Permissions();
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList folders{folder};
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isDir())
+            folders << it.filePath();
+        else
+            QFile::setPermissions(it.filePath(), read | write);
+    }
+    for (const QString &f : folders)
+        QFile::setPermissions(f, read | list | write);
+}
+
+} // namespace
+
+class TestHelpViewer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyContextHasATopic_data();
+    void everyContextHasATopic();
+    void contentsLeadToEveryTopic();
+
+    void commands_data();
+    void commands();
+    void oneHelpWindow();
+    void topicsDialogFinds_data();
+    void topicsDialogFinds();
+    void releasedWhileSearching_data();
+    void releasedWhileSearching();
+    void popupCloses_data();
+    void popupCloses();
+
+    void unreadableHelpFile_data();
+    void unreadableHelpFile();
+    void unknownContextOrCommand();
+
+    void closesWithTheMainWindow();
+    void modalDialogDoesNotBlockItsHelp();
+    void readOnlyFolder();
+
+private:
+    QStringList m_messages;
+    std::unique_ptr<QWidget> m_main;
+
+    QWidget *showMain();
+    void search(HelpTopicsDialog *finder, const QString &word);
+};
+
+void TestHelpViewer::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(builtHelpFile), qPrintable(builtHelpFile));
+    Application()->setMessageBoxHandler(
+        [this](const QString &text, const QString &, unsigned flags) {
+            m_messages << text;
+            return (flags & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
+        });
+}
+
+void TestHelpViewer::init()
+{
+    m_messages.clear();
+}
+
+void TestHelpViewer::cleanup()
+{
+    viewer()->release();
+    m_main.reset();
+}
+
+QWidget *TestHelpViewer::showMain()
+{
+    m_main = std::make_unique<QWidget>();
+    m_main->resize(300, 200);
+    m_main->show();
+    if (!QTest::qWaitForWindowActive(m_main.get()))
+        return nullptr;
+    return m_main.get();
+}
+
+void TestHelpViewer::everyContextHasATopic_data()
+{
+    QTest::addColumn<int>("context");
+    QTest::addColumn<QString>("word"); // a word the topic must explain
+    QTest::newRow("110 help") << 110 << "ﾄﾋﾟｯｸの検索";
+    QTest::newRow("120 main window") << 120 << "ステータス バー";
+    QTest::newRow("130 charsets") << 130 << "SHIFTJIS";
+    QTest::newRow("140 sizes") << 140 << "60 pt";
+    QTest::newRow("150 view") << 150 << "見出し行";
+    QTest::newRow("160 file") << 160 << "ORBELAIN.RTF";
+    QTest::newRow("170 edit") << 170 << "すべて選択";
+    QTest::newRow("180 run") << 180 << "F5";
+    QTest::newRow("190 options") << 190 << "文字列設定";
+    QTest::newRow("240 about") << 240 << "バージョン";
+    QTest::newRow("500 heading font") << 500 << "ＭＳ Ｐゴシック";
+    QTest::newRow("510 direction") << 510 << "縦書き";
+    QTest::newRow("520 pitch") << 520 << "固定幅";
+    QTest::newRow("530 ANSI ahead") << 530 << "ANSI の見本文字列";
+    QTest::newRow("540 sample texts") << 540 << "64 文字";
+}
+
+void TestHelpViewer::everyContextHasATopic()
+{
+    QFETCH(int, context);
+    QFETCH(QString, word);
+    QHelpEngineCore engine(builtHelpFile);
+    engine.setReadOnly(true);
+    QVERIFY2(engine.setupData(), qPrintable(engine.error()));
+    const QList<QHelpLink> links =
+        engine.documentsForIdentifier(HelpViewer::contextIdentifier(quintptr(context)));
+    QCOMPARE(links.size(), 1);
+    const QString text = plainText(engine.fileData(links.first().url));
+    QVERIFY2(text.contains(word), qPrintable(text));
+
+    // One topic per number: no other number leads to the same page.
+    for (const int other :
+         {110, 120, 130, 140, 150, 160, 170, 180, 190, 240, 500, 510, 520, 530, 540}) {
+        if (other == context)
+            continue;
+        const QList<QHelpLink> others =
+            engine.documentsForIdentifier(HelpViewer::contextIdentifier(quintptr(other)));
+        QVERIFY(!others.isEmpty());
+        QVERIFY2(others.first().url != links.first().url, qPrintable(QString::number(other)));
+    }
+}
+
+void TestHelpViewer::contentsLeadToEveryTopic()
+{
+    QHelpEngineCore engine(builtHelpFile);
+    engine.setReadOnly(true);
+    QVERIFY(engine.setupData());
+    const QList<QHelpLink> contents =
+        engine.documentsForIdentifier(HelpViewer::contentsIdentifier());
+    QCOMPARE(contents.size(), 1);
+    const QString html = QString::fromUtf8(engine.fileData(contents.first().url));
+    for (const int context :
+         {110, 120, 130, 140, 150, 160, 170, 180, 190, 240, 500, 510, 520, 530, 540}) {
+        const QList<QHelpLink> links =
+            engine.documentsForIdentifier(HelpViewer::contextIdentifier(quintptr(context)));
+        QVERIFY(!links.isEmpty());
+        const QString link = QStringLiteral("href=\"%1\"").arg(fileOf(links.first().url));
+        QVERIFY2(html.contains(link), qPrintable(link));
+    }
+}
+
+void TestHelpViewer::commands_data()
+{
+    QTest::addColumn<unsigned>("command");
+    QTest::addColumn<int>("data");
+    QTest::addColumn<QString>("shows"); // "window", "finder" or "popup"
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("contents") << HELP_CONTENTS << 0 << "window"
+                              << "contents.html";
+    QTest::newRow("context 150") << HELP_CONTEXT << 150 << "window"
+                                 << "view.html";
+    QTest::newRow("context 160") << HELP_CONTEXT << 160 << "window"
+                                 << "file.html";
+    QTest::newRow("finder") << HELP_FINDER << 0 << "finder"
+                            << "";
+    QTest::newRow("pop-up 520") << HELP_CONTEXTPOPUP << 520 << "popup"
+                                << "pitch.html";
+    QTest::newRow("pop-up 540") << HELP_CONTEXTPOPUP << 540 << "popup"
+                                << "sample-text.html";
+}
+
+void TestHelpViewer::commands()
+{
+    QFETCH(unsigned, command);
+    QFETCH(int, data);
+    QFETCH(QString, shows);
+    QFETCH(QString, topic);
+    QWidget *main = showMain();
+    QVERIFY(main);
+
+    QVERIFY(WinHelpA(main, builtHelpFile, command, quintptr(data)));
+
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QCOMPARE(shown(viewer()->helpWindow()), shows == QLatin1String("window"));
+    QCOMPARE(shown(viewer()->topicsDialog()), shows == QLatin1String("finder"));
+    QCOMPARE(shown(viewer()->popup()), shows == QLatin1String("popup"));
+    if (shows == QLatin1String("window")) {
+        HelpWindow *window = viewer()->helpWindow();
+        QCOMPARE(fileOf(window->topic()), topic);
+        QVERIFY(!window->browser()->toPlainText().isEmpty());
+        QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+    } else if (shows == QLatin1String("popup")) {
+        HelpPopup *popup = viewer()->popup();
+        QCOMPARE(fileOf(popup->topic()), topic);
+        QCOMPARE(popup->windowType(), Qt::Popup);
+        QVERIFY(!popup->text().isEmpty());
+    } else {
+        HelpTopicsDialog *finder = viewer()->topicsDialog();
+        QCOMPARE(finder->pages()->count(), 3);
+        QVERIFY(!finder->testAttribute(Qt::WA_QuitOnClose));
+    }
+}
+
+void TestHelpViewer::oneHelpWindow()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 130));
+    QPointer<HelpWindow> first = viewer()->helpWindow();
+    QVERIFY(first);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTENTS, 0));
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 180));
+    QCOMPARE(viewer()->helpWindow(), first.data());
+    QCOMPARE(fileOf(first->topic()), QStringLiteral("run.html"));
+    // The history of the one window holds the earlier topics.
+    QVERIFY(first->browser()->isBackwardAvailable());
+}
+
+void TestHelpViewer::search(HelpTopicsDialog *finder, const QString &word)
+{
+    finder->pages()->setCurrentIndex(2);
+    finder->searchEdit()->setText(word);
+    QSignalSpy finished(finder, &HelpTopicsDialog::searchFinished);
+    QTest::mouseClick(finder->searchButton(), Qt::LeftButton);
+    QVERIFY(finished.count() > 0 || finished.wait(20000));
+}
+
+void TestHelpViewer::topicsDialogFinds_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("contents: 文字幅") << "contents"
+                                      << "文字幅"
+                                      << "pitch.html";
+    QTest::newRow("contents: 実行") << "contents"
+                                    << "実行"
+                                    << "run.html";
+    QTest::newRow("keyword: 固定幅") << "keyword"
+                                     << "固定幅"
+                                     << "pitch.html";
+    QTest::newRow("keyword: RTF") << "keyword"
+                                  << "RTF"
+                                  << "file.html";
+    QTest::newRow("search: 等幅フォント") << "search"
+                                          << "等幅フォント"
+                                          << "pitch.html";
+    QTest::newRow("search: 上書き") << "search"
+                                    << "上書き"
+                                    << "file.html";
+    QTest::newRow("search: F5") << "search"
+                                << "F5"
+                                << "run.html";
+    QTest::newRow("search: two words") << "search"
+                                       << "縦書き 両方"
+                                       << "direction.html";
+}
+
+void TestHelpViewer::topicsDialogFinds()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, word);
+    QFETCH(QString, topic);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_FINDER, 0));
+    HelpTopicsDialog *finder = viewer()->topicsDialog();
+    QVERIFY(shown(finder));
+
+    if (page == QLatin1String("contents")) {
+        finder->pages()->setCurrentIndex(0);
+        QHelpContentWidget *view = finder->contents();
+        auto *model = qobject_cast<QHelpContentModel *>(view->model());
+        QVERIFY(model);
+        QTRY_VERIFY(!model->isCreatingContents() && model->rowCount() > 0);
+        QModelIndex found;
+        QList<QModelIndex> pending{QModelIndex()};
+        while (!pending.isEmpty() && !found.isValid()) {
+            const QModelIndex parent = pending.takeFirst();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (model->contentItemAt(index)->title().contains(word)) {
+                    found = index;
+                    break;
+                }
+                pending << index;
+            }
+        }
+        QVERIFY2(found.isValid(), qPrintable(word));
+        view->setFocus();
+        view->setCurrentIndex(found);
+        QTest::keyClick(view, Qt::Key_Return);
+    } else if (page == QLatin1String("keyword")) {
+        finder->pages()->setCurrentIndex(1);
+        auto *model = qobject_cast<QHelpIndexModel *>(finder->keywords()->model());
+        QVERIFY(model);
+        QTRY_VERIFY(!model->isCreatingIndex() && model->rowCount() > 0);
+        finder->keywordEdit()->setText(word);
+        QVERIFY(finder->keywords()->currentIndex().data().toString().startsWith(word));
+        QTest::keyClick(finder->keywordEdit(), Qt::Key_Return);
+    } else {
+        search(finder, word);
+        QListWidget *results = finder->searchResults();
+        QListWidgetItem *hit = nullptr;
+        for (int row = 0; row < results->count(); ++row) {
+            if (fileOf(results->item(row)->data(Qt::UserRole).toUrl()) == topic)
+                hit = results->item(row);
+        }
+        QVERIFY2(hit, qPrintable(word));
+        results->setFocus();
+        results->setCurrentItem(hit);
+        QTest::keyClick(results, Qt::Key_Return);
+    }
+
+    QTRY_VERIFY(shown(viewer()->helpWindow()));
+    QCOMPARE(fileOf(viewer()->helpWindow()->topic()), topic);
+    QVERIFY(m_messages.isEmpty());
+    // Enter opened the topic and did nothing else: it neither closed the dialog nor pressed
+    // its search button.
+    QVERIFY(shown(finder));
+    QVERIFY(!finder->isSearching());
+}
+
+void TestHelpViewer::releasedWhileSearching_data()
+{
+    QTest::addColumn<int>("searches");
+    QTest::newRow("one search") << 1;
+    QTest::newRow("a search started over another") << 2;
+}
+
+void TestHelpViewer::releasedWhileSearching()
+{
+    QFETCH(int, searches);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_FINDER, 0));
+    HelpTopicsDialog *finder = viewer()->topicsDialog();
+    QVERIFY(finder);
+    finder->pages()->setCurrentIndex(2);
+    finder->searchEdit()->setText(QStringLiteral("固定幅"));
+    for (int i = 0; i < searches; ++i)
+        QTest::mouseClick(finder->searchButton(), Qt::LeftButton);
+    QVERIFY(finder->isSearching());
+
+    // The help closes at once, as when the program ends right after a search was started.
+    viewer()->release();
+    QVERIFY(!viewer()->topicsDialog());
+
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_FINDER, 0));
+    search(viewer()->topicsDialog(), QStringLiteral("固定幅"));
+    QVERIFY(viewer()->topicsDialog()->searchResults()->count() > 0);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestHelpViewer::popupCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("key") << "key";
+    QTest::newRow("click on it") << "click on it";
+    QTest::newRow("click beside it") << "click beside it";
+}
+
+void TestHelpViewer::popupCloses()
+{
+    QFETCH(QString, how);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXTPOPUP, 510));
+    HelpPopup *popup = viewer()->popup();
+    QVERIFY(shown(popup));
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+
+    if (how == QLatin1String("key"))
+        QTest::keyClick(popup, Qt::Key_Space);
+    else if (how == QLatin1String("click on it"))
+        QTest::mouseClick(popup->findChild<QTextBrowser *>()->viewport(), Qt::LeftButton);
+    else
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, QPoint(-20, popup->height() + 20));
+
+    QTRY_VERIFY(!popup->isVisible());
+    // The next request shows it again.
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXTPOPUP, 500));
+    QVERIFY(shown(viewer()->popup()));
+    QCOMPARE(fileOf(viewer()->popup()->topic()), QStringLiteral("heading-font.html"));
+}
+
+void TestHelpViewer::unreadableHelpFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("not a help file") << "not a help file";
+    QTest::newRow("no name") << "no name";
+}
+
+void TestHelpViewer::unreadableHelpFile()
+{
+    QFETCH(QString, kind);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString file;
+    if (kind == QLatin1String("missing")) {
+        file = folder.filePath(QStringLiteral("Orbelain.HLP"));
+    } else if (kind == QLatin1String("not a help file")) {
+        file = folder.filePath(QStringLiteral("Orbelain.HLP"));
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("This is no help file.\n");
+        garbage.close();
+    }
+    const QStringList before = snapshot(folder.path());
+
+    const struct
+    {
+        unsigned command;
+        quintptr data;
+    } requests[] = {
+        {HELP_CONTENTS, 0}, {HELP_CONTEXT, 150}, {HELP_FINDER, 0}, {HELP_CONTEXTPOPUP, 500}};
+    for (const auto &request : requests) {
+        m_messages.clear();
+        QVERIFY(!WinHelpA(main, file, request.command, request.data));
+        QCOMPARE(m_messages.size(), 1);
+        if (!file.isEmpty())
+            QVERIFY2(m_messages.first().contains(QDir::toNativeSeparators(file)),
+                     qPrintable(m_messages.first()));
+        QVERIFY(!shown(viewer()->helpWindow()));
+        QVERIFY(!shown(viewer()->topicsDialog()));
+        QVERIFY(!shown(viewer()->popup()));
+    }
+    // The viewer made nothing where the help file should be.
+    QCOMPARE(snapshot(folder.path()), before);
+
+    // The program goes on, and the help works again with a good file.
+    m_messages.clear();
+    QVERIFY(main->isVisible());
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 170));
+    QCOMPARE(fileOf(viewer()->helpWindow()->topic()), QStringLiteral("edit.html"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestHelpViewer::unknownContextOrCommand()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(!WinHelpA(main, builtHelpFile, HELP_CONTEXT, 999));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().contains(QStringLiteral("999")));
+    QVERIFY(!shown(viewer()->helpWindow()));
+
+    m_messages.clear();
+    QVERIFY(!WinHelpA(main, builtHelpFile, 2, 0));
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!shown(viewer()->helpWindow()));
+}
+
+void TestHelpViewer::closesWithTheMainWindow()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 120));
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_FINDER, 0));
+    QVERIFY(shown(viewer()->helpWindow()));
+    QVERIFY(shown(viewer()->topicsDialog()));
+
+    main->close();
+
+    QVERIFY(!shown(viewer()->helpWindow()));
+    QVERIFY(!shown(viewer()->topicsDialog()));
+    // Nothing of the help is the main window's any more: deleting it leaves the viewer whole.
+    QPointer<HelpWindow> window = viewer()->helpWindow();
+    m_main.reset();
+    QVERIFY(window);
+
+    QWidget *again = showMain();
+    QVERIFY(again);
+    QVERIFY(WinHelpA(again, builtHelpFile, HELP_CONTEXTPOPUP, 530));
+    QVERIFY(shown(viewer()->popup()));
+    again->close();
+    QVERIFY(!shown(viewer()->popup()));
+}
+
+void TestHelpViewer::modalDialogDoesNotBlockItsHelp()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 150));
+    HelpWindow *window = viewer()->helpWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Qt tells a window when a modal window starts or stops blocking it; simulated clicks
+    // would pass a block, so the test follows these events.
+    BlockWatch watch;
+    window->installEventFilter(&watch);
+
+    QDialog dialog(main);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The help the main window asked for is blocked by the modal dialog...
+    QVERIFY(watch.blocked);
+
+    // ...but the help the dialog asks for is not.
+    QVERIFY(WinHelpA(&dialog, builtHelpFile, HELP_CONTEXT, 160));
+    QCOMPARE(viewer()->helpWindow(), window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!watch.blocked);
+    QCOMPARE(fileOf(window->topic()), QStringLiteral("file.html"));
+
+    // When the dialog closes, the help stays open over the main window.
+    dialog.close();
+    QVERIFY(shown(window));
+    QVERIFY(!watch.blocked);
+    QCOMPARE(window->parentWidget(), main);
+}
+
+void TestHelpViewer::readOnlyFolder()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(copyHelpTo(folder.path()));
+    const QString file = folder.filePath(QFileInfo(builtHelpFile).fileName());
+    setWritable(folder.path(), false);
+    const QStringList before = snapshot(folder.path());
+    QCOMPARE(before.size(), 4);
+
+    QVERIFY(WinHelpA(main, file, HELP_CONTENTS, 0));
+    QVERIFY(WinHelpA(main, file, HELP_CONTEXT, 140));
+    QVERIFY(!viewer()->helpWindow()->browser()->toPlainText().isEmpty());
+    QVERIFY(WinHelpA(main, file, HELP_FINDER, 0));
+    search(viewer()->topicsDialog(), QStringLiteral("固定幅"));
+    QVERIFY(viewer()->topicsDialog()->searchResults()->count() > 0);
+    QVERIFY(WinHelpA(main, file, HELP_CONTEXTPOPUP, 520));
+    QTest::qWait(200);
+    viewer()->release();
+
+    const QStringList after = snapshot(folder.path());
+    setWritable(folder.path(), true);
+    QCOMPARE(after, before);
+    QVERIFY(m_messages.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestHelpViewer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_helpviewer.moc"
