@@ -12,6 +12,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
+. "$repo/scripts/xvfb.sh"
 exe=${1:-$repo/build/bin/Orbelain}
 out=${2:-$here/main-window.png}
 width=${SCREENSHOT_WIDTH:-760}
@@ -32,15 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1280x1024x24 "$work"
 
 # Orbelain's windows are all titled "Orbelain" followed by the year.
 windows() { xdotool search --onlyvisible --name '^Orbelain[0-9][0-9]$' 2>/dev/null || true; }

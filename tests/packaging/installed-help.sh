@@ -9,6 +9,7 @@ set -euo pipefail
 
 launcher=$1
 help=$2
+. "$(cd "$(dirname "$0")/../.." && pwd)/scripts/xvfb.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -28,14 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1024x768x24 "$work"
 
 # find NAME-REGEX: the first visible window so named, or nothing.
 find() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
