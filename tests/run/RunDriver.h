@@ -14,6 +14,13 @@
 // main window's status line show.
 namespace RunDriver {
 
+// The book's standard heading face and sample texts, as the settings start.
+inline const QString standardHeading = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString latinSample =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+inline const QString japaneseSample =
+    QStringLiteral("美しいかなと漢字が作り出すさまざまなイメージが紙面を彩る。");
+
 // What the dialog and the status line show at one moment.
 struct Snapshot
 {

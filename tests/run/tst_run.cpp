@@ -20,11 +20,6 @@ using namespace RunDriver;
 
 namespace {
 
-const QString standardHeading = QStringLiteral("ＭＳ Ｐゴシック");
-const QString latinSample =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-const QString japaneseSample =
-    QStringLiteral("美しいかなと漢字が作り出すさまざまなイメージが紙面を彩る。");
 const QString stoppedHint = QStringLiteral("見本帳の作成は中断されました");
 const QString writing = QStringLiteral("Orbelain ： Writing...");
 const QString cancelled = QStringLiteral("Orbelain ： Cancel");

@@ -28,16 +28,14 @@
 #include "shell/Unit1.h"
 
 using DialogDriver::Closer;
+using RunDriver::japaneseSample;
+using RunDriver::latinSample;
 using RunDriver::Line;
+using RunDriver::standardHeading;
 Q_DECLARE_METATYPE(DialogDriver::Closer)
 
 namespace {
 
-const QString standardHeading = QStringLiteral("ＭＳ Ｐゴシック");
-const QString latinSample =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-const QString japaneseSample =
-    QStringLiteral("美しいかなと漢字が作り出すさまざまなイメージが紙面を彩る。");
 const QString lineBreak = QStringLiteral("\r\n");
 
 const QString symbolic = QStringLiteral("Symbolic");
