@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QtMath>
 #include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/help/HelpBrowser.h"
 
@@ -34,9 +36,12 @@ HelpPopup::HelpPopup(QHelpEngineCore &engine, QWidget *parent)
 void HelpPopup::showTopic(const QUrl &url, const QPoint &pointer)
 {
     m_browser->setSource(url);
-    QTextDocument *document = m_browser->document();
-    document->setTextWidth(popupWidth);
-    QRect area(pointer + besidePointer, QSize(popupWidth + 8, int(document->size().height()) + 8));
+    // Measured on a copy: the browser lays its own document out to its viewport's width,
+    // which is not yet the pop-up's before the first showing.
+    const std::unique_ptr<QTextDocument> measure(m_browser->document()->clone());
+    measure->setTextWidth(popupWidth);
+    const int height = qCeil(measure->size().height());
+    QRect area(pointer + besidePointer, QSize(popupWidth + 8, height + 8));
     if (const QScreen *screen = QGuiApplication::screenAt(pointer)) {
         const QRect available = screen->availableGeometry();
         area.setHeight(std::min(area.height(), available.height()));

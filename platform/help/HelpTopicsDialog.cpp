@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -85,6 +86,12 @@ QWidget *HelpTopicsDialog::createContentsPage()
     auto *page = new QWidget;
     m_contents = m_engine.contentWidget();
     connect(m_contents, &QHelpContentWidget::linkActivated, this, &HelpTopicsDialog::topicChosen);
+    // The contents hang under one book: open it, so that the chapters show at once.
+    QHelpContentModel *model = m_engine.contentModel();
+    connect(model, &QHelpContentModel::contentsCreated, m_contents,
+            [this] { m_contents->expandToDepth(0); });
+    if (!model->isCreatingContents())
+        m_contents->expandToDepth(0);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("トピックをダブルクリックしてください。")));
     layout->addWidget(m_contents);

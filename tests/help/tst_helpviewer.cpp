@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -302,6 +303,12 @@ void TestHelpViewer::commands()
         QCOMPARE(fileOf(popup->topic()), topic);
         QCOMPARE(popup->windowType(), Qt::Popup);
         QVERIFY(!popup->text().isEmpty());
+        // Sized to its text, from the first showing on: all of it in view, little room left.
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        auto *browser = popup->findChild<QTextBrowser *>();
+        QTRY_COMPARE(browser->verticalScrollBar()->maximum(), 0);
+        const int room = browser->viewport()->height() - int(browser->document()->size().height());
+        QVERIFY2(room >= 0 && room < 30, qPrintable(QString::number(room)));
     } else {
         HelpTopicsDialog *finder = viewer()->topicsDialog();
         QCOMPARE(finder->pages()->count(), 3);
