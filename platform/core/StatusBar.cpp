@@ -10,7 +10,9 @@ TStatusBar::TStatusBar(QWidget *parent)
         p->setMinimumWidth(0);
         p->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
+    // Fixed, not ignored: the bar's layout must leave panel 0 its width even when empty.
     m_panel0->setFixedWidth(98);
+    m_panel0->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     addWidget(m_panel0, 0);
     addWidget(m_panel1, 1);
 }

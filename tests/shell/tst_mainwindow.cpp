@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -160,6 +161,26 @@ private slots:
             box->width() >= qMin(box->sizeHint().width(), room),
             qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
         QVERIFY(box->geometry().right() <= box->parentWidget()->contentsRect().right());
+    }
+
+    void statusPanels()
+    {
+        // Panel 0 keeps its width, empty or not; panel 1 reaches the bar's right edge.
+        TStatusBar *bar = Form1->StatusBar1;
+        QCOMPARE(bar->height(), 19);
+        for (const QString &text : {QString(), QStringLiteral("対象書体数：22")}) {
+            bar->setPanelText(0, text);
+            QCoreApplication::processEvents();
+            QCOMPARE(bar->panel(0)->width(), 98);
+            QVERIFY(bar->panel(1)->geometry().left() >= bar->panel(0)->geometry().right());
+            // Up to the size grip, which the bar keeps at its right end.
+            const auto *grip = bar->findChild<QSizeGrip *>();
+            const int end = grip && grip->isVisible() ? grip->geometry().left() : bar->width();
+            QVERIFY2(
+                bar->panel(1)->geometry().right() >= end - 12,
+                qPrintable(
+                    QStringLiteral("%1 / %2").arg(bar->panel(1)->geometry().right()).arg(end)));
+        }
     }
 
     void displayTitleCarriesTwoDigitYear_data()
