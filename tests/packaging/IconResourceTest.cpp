@@ -36,7 +36,7 @@ private slots:
         QCOMPARE(QStringLiteral(ORBELAIN_ORIGINAL_FILENAME), QStringLiteral("Orbelain"));
         QCOMPARE(ORBELAIN_PRERELEASE, 1);
         QVERIFY(QStringLiteral(ORBELAIN_HOMEPAGE).startsWith(QStringLiteral("https://")));
-        QVERIFY(QStringLiteral(ORBELAIN_COPYRIGHT).startsWith(QStringLiteral("Copyright (C) ")));
+        QVERIFY(QStringLiteral(ORBELAIN_COPYRIGHT).startsWith(QStringLiteral("© ")));
     }
 };
 

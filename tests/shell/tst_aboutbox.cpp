@@ -50,6 +50,22 @@ private slots:
         QCOMPARE(Form4->Image1->pixmap().size(), QSize(32, 32));
     }
 
+    void memoLinesFitTheBox()
+    {
+        // The memo neither wraps nor scrolls: a line wider than it would be cut off.
+        QPlainTextEdit *memo = Form4->Memo1;
+        const QFontMetrics metrics(memo->font());
+        const qreal room = memo->contentsRect().width() - 2 * memo->document()->documentMargin();
+        const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= room,
+                     qPrintable(QStringLiteral("%1: %2 > %3")
+                                    .arg(line)
+                                    .arg(metrics.horizontalAdvance(line))
+                                    .arg(room)));
+        QVERIFY(metrics.lineSpacing() * lines.size() <= memo->contentsRect().height());
+    }
+
     void memoTextCannotBeChanged()
     {
         QTimer::singleShot(0, Form4, [] {
