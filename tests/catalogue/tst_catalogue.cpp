@@ -6,10 +6,13 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/FontSubstitutes.h"
+#include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
+
+using RunDriver::listFamilies;
 
 namespace {
 
@@ -44,16 +47,6 @@ FabricatedFont font(const QString &face, int charSet, int pitch = VARIABLE_PITCH
     f.pitchAndFamily = BYTE(pitch);
     f.fontType = fontType;
     return f;
-}
-
-// One listing pass, as the Run command makes it.
-QStringList listFamilies()
-{
-    Form1->ListBox1->clear();
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesA(dc, nullptr, FontListProc, 0);
-    ReleaseDC(nullptr, dc);
-    return Form1->ListBox1->itemTexts();
 }
 
 int classify(const QString &face, int before = SYMBOL_CATEGORY)

@@ -32,6 +32,8 @@
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
+using RunDriver::listFamilies;
+
 namespace {
 
 const QString kFixtures = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
@@ -160,15 +162,6 @@ void admitEverything()
     Form1->CheckBoxSHIFTJIS->setChecked(true);
     Form2->RadioButton3->setChecked(true);
     Form2->RadioButton6->setChecked(true);
-}
-
-QStringList listFamilies()
-{
-    Form1->ListBox1->clear();
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesA(dc, nullptr, FontListProc, 0);
-    ReleaseDC(nullptr, dc);
-    return Form1->ListBox1->itemTexts();
 }
 
 // The first paragraph whose text is text, or an invalid block.

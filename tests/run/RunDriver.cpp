@@ -7,12 +7,22 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "catalogue/FontCatalogue.h"
 #include "platform/core/Cp932.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/Unit5.h"
 #include "shell/Unit1.h"
 
 namespace RunDriver {
+
+QStringList listFamilies()
+{
+    Form1->ListBox1->clear();
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesA(dc, nullptr, FontListProc, 0);
+    ReleaseDC(nullptr, dc);
+    return Form1->ListBox1->itemTexts();
+}
 
 Snapshot snapshot()
 {

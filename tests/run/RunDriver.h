@@ -36,6 +36,9 @@ struct Snapshot
 };
 Snapshot snapshot();
 
+// One listing pass, as the Run command makes it: the family list it leaves.
+QStringList listFamilies();
+
 struct Outcome
 {
     // When the run had returned, then after each press of Button1 made then.
