@@ -421,6 +421,11 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
                               : f->fcFamily});
         if (!f->fcStyle.isEmpty())
             font.setStyleName(f->fcStyle);
+    } else if (const QStringList substitutes = QFont::substitutes(faceName);
+               !substitutes.isEmpty()) {
+        // A face the program maps to installed ones (the Japanese interface faces the
+        // standard headings ask for): drawn as the windows draw it.
+        font.setFamilies(substitutes);
     } else {
         font = QGuiApplication::font();
         // Qt looks a family it does not know (the generic default) up afresh for every

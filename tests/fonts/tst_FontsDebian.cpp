@@ -17,6 +17,7 @@
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
+#include "platform/core/FontSubstitutes.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
@@ -108,6 +109,7 @@ private slots:
     void drawFontResolvesFile_data();
     void drawFontResolvesFile();
     void drawFontNotInstalled();
+    void drawFontSubstituted();
     void faceInfo_data();
     void faceInfo();
     void oneIndex();
@@ -406,6 +408,23 @@ void TestFontsDebian::drawFontNotInstalled()
     // The family Qt draws the application font with, named as Qt knows it.
     QCOMPARE(font.families(), QStringList{QFontInfo(QGuiApplication::font()).family()});
     QCOMPARE(font.pointSizeF(), 12.0);
+}
+
+void TestFontsDebian::drawFontSubstituted()
+{
+    // The standard heading face draws in the installed face the windows use for it.
+    installJapaneseFaceSubstitutions();
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    const QStringList substitutes = QFont::substitutes(face);
+    const QFont font = Application()->fonts().drawFont(face, 30);
+    // The other tests draw without substitutions.
+    QFont::removeSubstitutions(face);
+    QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY(!substitutes.isEmpty());
+    QCOMPARE(font.families(), substitutes);
+    QCOMPARE(font.pointSizeF(), 30.0);
+    const QString drawn = QFontInfo(font).family();
+    QVERIFY2(substitutes.contains(drawn, Qt::CaseInsensitive), qPrintable(drawn));
 }
 
 void TestFontsDebian::faceInfo_data()
