@@ -2,5 +2,7 @@
 
 // The windows ask for the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which Linux machines
 // rarely have. Maps them to installed Japanese faces, so the Japanese interface never
-// falls back to a Latin-only face (and Qt never walks fontconfig's whole fallback list).
+// falls back to a Latin-only face; and from then on a widget font that names one of them
+// leads with those installed faces, so that Qt never looks the missing face up through
+// its fallback list (seconds with thousands of fonts installed).
 void installJapaneseFaceSubstitutions();

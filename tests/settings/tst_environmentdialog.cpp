@@ -167,13 +167,14 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Form2->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        // Designed in this face; drawn with the installed face that stands in for it.
+        QCOMPARE(Form2->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(Form2->font().pointSize(), 9);
         QVERIFY(!Form2->isVisible());
         for (const QWidget *w : Form2->findChildren<QWidget *>()) {
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
             QVERIFY2(w->statusTip().isEmpty(), qPrintable(w->objectName()));
-            QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+            QCOMPARE(w->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
         }
     }
 

@@ -113,7 +113,8 @@ private slots:
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Form3->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        // Designed in this face; drawn with the installed face that stands in for it.
+        QCOMPARE(Form3->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(Form3->font().pointSize(), 9);
         for (const QWidget *w : Form3->findChildren<QWidget *>()) {
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));

@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,8 +21,12 @@
 #include "platform/core/FontSubstitutes.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
+#include "samplebook/Unit5.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
+#include "shell/Unit4.h"
 
 namespace {
 
@@ -161,6 +167,34 @@ private slots:
             box->width() >= qMin(box->sizeHint().width(), room),
             qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
         QVERIFY(box->geometry().right() <= box->parentWidget()->contentsRect().right());
+    }
+
+    void interfaceFacesDrawWithTheirInstalledStandIns()
+    {
+        const QStringList designFaces{QStringLiteral("ＭＳ Ｐゴシック"),
+                                      QStringLiteral("ＭＳ ゴシック")};
+        if (QFont::substitutes(designFaces[0]).isEmpty())
+            QSKIP("no Japanese face installed to stand in for the design faces");
+        int checked = 0;
+        for (QWidget *window : QList<QWidget *>{Form1, Form2, Form3, Form4, Form5}) {
+            QList<QWidget *> widgets = window->findChildren<QWidget *>();
+            widgets << window;
+            for (QWidget *w : widgets) {
+                const QStringList families = w->font().families();
+                if (!designFaces.contains(families.value(families.size() - 1)))
+                    continue;
+                // Led by an installed face, so Qt never looks the design face up.
+                QVERIFY2(families.size() > 1 && QFontDatabase::hasFamily(families.first()),
+                         qPrintable(w->objectName() + QLatin1Char(' ') + families.join(',')));
+                QVERIFY2(families.first().compare(QFontInfo(w->font()).family(),
+                                                  Qt::CaseInsensitive) == 0,
+                         qPrintable(w->objectName()));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
+        QCOMPARE(Form1->CheckBox8pt->font().families().constLast(), designFaces[1]);
+        QCOMPARE(Form1->CheckBoxANSI->font().families().constLast(), designFaces[0]);
     }
 
     void statusPanels()
