@@ -96,6 +96,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     out[QStringLiteral("indexedFamilies")] = qint64(indexed);
     timer.restart();
     installJapaneseFaceSubstitutions();
+    useJapaneseInterfaceFont();
     createForms();
     Form1->resize(800, 600);
     Form1->show();

@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
         loadJapaneseTranslations();
         installJapaneseFaceSubstitutions();
+        useJapaneseInterfaceFont();
         createForms();
         Form1->show();
         app.exec();

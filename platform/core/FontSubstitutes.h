@@ -6,3 +6,8 @@
 // leads with those installed faces, so that Qt never looks the missing face up through
 // its fallback list (seconds with thousands of fonts installed).
 void installJapaneseFaceSubstitutions();
+
+// Qt's own dialogs (the file dialog, message boxes) draw with the application font: give
+// it the stand-in of the interface face, at the size the desktop asks for, so that they
+// show Japanese text in a Japanese face and Qt finds their face at once.
+void useJapaneseInterfaceFont();

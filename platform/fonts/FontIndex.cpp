@@ -424,8 +424,9 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
     } else if (const QStringList substitutes = QFont::substitutes(faceName);
                !substitutes.isEmpty()) {
         // A face the program maps to installed ones (the Japanese interface faces the
-        // standard headings ask for): drawn as the windows draw it.
-        font.setFamilies(substitutes);
+        // standard headings ask for): drawn as the windows draw it, with the first alone
+        // (several families make Qt work out a fallback list over every font at once).
+        font.setFamilies({substitutes.first()});
     } else {
         font = QGuiApplication::font();
         // Qt looks a family it does not know (the generic default) up afresh for every

@@ -3,6 +3,7 @@
 // the face that stands for a family, a Type 1 family, and a rebuild after a font is added.
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QRawFont>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
+#include "platform/core/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 
@@ -62,6 +64,7 @@ private slots:
     void drawFontResolvesFile_data();
     void drawFontResolvesFile();
     void rebuildWhenFontsChange();
+    void standInWhereNoUsualFaceIsInstalled();
 
 private:
     void removeExtraFonts();
@@ -321,6 +324,20 @@ void TestFontsCrafted::rebuildWhenFontsChange()
     removeExtraFonts();
     QTRY_VERIFY_WITH_TIMEOUT(!FontTest::find(FontTest::enumerate(), added), 5000);
     QCOMPARE(fonts.buildCount(), builds + 2);
+}
+
+void TestFontsCrafted::standInWhereNoUsualFaceIsInstalled()
+{
+    // None of the usual Japanese faces is here: the interface faces stand in with the face
+    // fontconfig picks for Japanese, one installed family.
+    installJapaneseFaceSubstitutions();
+    for (const QString &design :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("ＭＳ ゴシック")}) {
+        const QStringList standIns = QFont::substitutes(design);
+        QFont::removeSubstitutions(design);
+        QCOMPARE(standIns.size(), 1);
+        QVERIFY2(QFontDatabase::hasFamily(standIns.first()), qPrintable(standIns.first()));
+    }
 }
 
 int main(int argc, char **argv)

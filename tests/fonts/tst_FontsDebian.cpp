@@ -17,8 +17,8 @@
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
 #include "platform/core/Cp932.h"
+#include "platform/core/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 
@@ -421,10 +421,10 @@ void TestFontsDebian::drawFontSubstituted()
     QFont::removeSubstitutions(face);
     QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
     QVERIFY(!substitutes.isEmpty());
-    QCOMPARE(font.families(), substitutes);
+    QCOMPARE(font.families(), QStringList{substitutes.value(0)});
     QCOMPARE(font.pointSizeF(), 30.0);
     const QString drawn = QFontInfo(font).family();
-    QVERIFY2(substitutes.contains(drawn, Qt::CaseInsensitive), qPrintable(drawn));
+    QVERIFY2(drawn.compare(substitutes.value(0), Qt::CaseInsensitive) == 0, qPrintable(drawn));
 }
 
 void TestFontsDebian::faceInfo_data()

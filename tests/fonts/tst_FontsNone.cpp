@@ -7,6 +7,7 @@
 #include "FontTestSupport.h"
 #include "RtfReader.h"
 #include "platform/core/Application.h"
+#include "platform/core/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
@@ -38,6 +39,16 @@ private slots:
         QVERIFY(FontTest::enumerate().empty());
         QVERIFY(FontTest::enumerateFamily(QStringLiteral("DejaVu Sans")).empty());
         QVERIFY(Application()->fonts().screenFontNames().isEmpty());
+    }
+
+    void noStandInWithoutFonts()
+    {
+        installJapaneseFaceSubstitutions();
+        useJapaneseInterfaceFont();
+        QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).isEmpty());
+        QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).isEmpty());
+        // The windows keep their design faces.
+        QCOMPARE(Form1->font().families(), QStringList{QStringLiteral("ＭＳ Ｐゴシック")});
     }
 
     void environmentListsAreEmpty()

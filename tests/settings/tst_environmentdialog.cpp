@@ -168,13 +168,15 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         // Designed in this face; drawn with the installed face that stands in for it.
-        QCOMPARE(Form2->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
+        const QString design = QStringLiteral("ＭＳ Ｐゴシック");
+        QCOMPARE(Form2->font().families(),
+                 QStringList{QFont::substitutes(design).value(0, design)});
         QCOMPARE(Form2->font().pointSize(), 9);
         QVERIFY(!Form2->isVisible());
         for (const QWidget *w : Form2->findChildren<QWidget *>()) {
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
             QVERIFY2(w->statusTip().isEmpty(), qPrintable(w->objectName()));
-            QCOMPARE(w->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
+            QCOMPARE(w->font().families(), Form2->font().families());
         }
     }
 

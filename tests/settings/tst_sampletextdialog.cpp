@@ -114,7 +114,9 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
         // Designed in this face; drawn with the installed face that stands in for it.
-        QCOMPARE(Form3->font().families().constLast(), QStringLiteral("ＭＳ Ｐゴシック"));
+        const QString design = QStringLiteral("ＭＳ Ｐゴシック");
+        QCOMPARE(Form3->font().families(),
+                 QStringList{QFont::substitutes(design).value(0, design)});
         QCOMPARE(Form3->font().pointSize(), 9);
         for (const QWidget *w : Form3->findChildren<QWidget *>()) {
             QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));

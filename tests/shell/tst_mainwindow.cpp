@@ -71,8 +71,11 @@ QByteArray readFile(const QString &path)
 class TestMainWindow : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestMainWindow(const QFont &desktopFont) : desktopFont(desktopFont) {}
 
 private:
+    const QFont desktopFont;
     QList<ShownBox> boxes;
     int answer = IDOK;
 
@@ -169,32 +172,50 @@ private slots:
         QVERIFY(box->geometry().right() <= box->parentWidget()->contentsRect().right());
     }
 
+    void interfaceFacesDrawWithTheirInstalledStandIns_data()
+    {
+        QTest::addColumn<int>("window"); // 1 to 5
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("design");
+        const QString proportional = QStringLiteral("ＭＳ Ｐゴシック");
+        QTest::newRow("main window") << 1 << QString() << proportional;
+        QTest::newRow("charset box") << 1 << "CheckBoxANSI" << proportional;
+        QTest::newRow("size box") << 1 << "CheckBox8pt" << QStringLiteral("ＭＳ ゴシック");
+        QTest::newRow("view") << 1 << "RichEdit1" << proportional;
+        QTest::newRow("environment") << 2 << QString() << proportional;
+        QTest::newRow("sample texts") << 3 << QString() << proportional;
+        QTest::newRow("About memo") << 4 << "Memo1" << proportional;
+        QTest::newRow("progress") << 5 << QString() << proportional;
+    }
     void interfaceFacesDrawWithTheirInstalledStandIns()
     {
-        const QStringList designFaces{QStringLiteral("ＭＳ Ｐゴシック"),
-                                      QStringLiteral("ＭＳ ゴシック")};
-        if (QFont::substitutes(designFaces[0]).isEmpty())
+        QFETCH(int, window);
+        QFETCH(QString, control);
+        QFETCH(QString, design);
+        const QStringList standIns = QFont::substitutes(design);
+        if (standIns.isEmpty())
             QSKIP("no Japanese face installed to stand in for the design faces");
-        int checked = 0;
-        for (QWidget *window : QList<QWidget *>{Form1, Form2, Form3, Form4, Form5}) {
-            QList<QWidget *> widgets = window->findChildren<QWidget *>();
-            widgets << window;
-            for (QWidget *w : widgets) {
-                const QStringList families = w->font().families();
-                if (!designFaces.contains(families.value(families.size() - 1)))
-                    continue;
-                // Led by an installed face, so Qt never looks the design face up.
-                QVERIFY2(families.size() > 1 && QFontDatabase::hasFamily(families.first()),
-                         qPrintable(w->objectName() + QLatin1Char(' ') + families.join(',')));
-                QVERIFY2(families.first().compare(QFontInfo(w->font()).family(),
-                                                  Qt::CaseInsensitive) == 0,
-                         qPrintable(w->objectName()));
-                ++checked;
-            }
-        }
-        QVERIFY(checked > 0);
-        QCOMPARE(Form1->CheckBox8pt->font().families().constLast(), designFaces[1]);
-        QCOMPARE(Form1->CheckBoxANSI->font().families().constLast(), designFaces[0]);
+        QWidget *const windows[] = {Form1, Form2, Form3, Form4, Form5};
+        QWidget *widget = windows[window - 1];
+        if (!control.isEmpty())
+            widget = widget->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        // The stand-in alone, so that Qt never looks the missing design face up.
+        QCOMPARE(widget->font().families(), QStringList{standIns.first()});
+        QVERIFY(QFontDatabase::hasFamily(standIns.first()));
+        QCOMPARE(QFontInfo(widget->font()).family().toLower(), standIns.first().toLower());
+    }
+
+    void qtDialogsDrawWithTheInterfaceStandIn()
+    {
+        const QStringList standIns = QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック"));
+        if (standIns.isEmpty())
+            QSKIP("no Japanese face installed to stand in for the design faces");
+        // The save dialog and the message boxes: the desktop's size, a Japanese face.
+        QFileDialog dialog(Form1);
+        QCOMPARE(dialog.font().families(), QStringList{standIns.first()});
+        QCOMPARE(dialog.font().pointSizeF(), desktopFont.pointSizeF());
+        QCOMPARE(QFontInfo(dialog.font()).family().toLower(), standIns.first().toLower());
     }
 
     void statusPanels()
@@ -482,7 +503,9 @@ int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
     installJapaneseFaceSubstitutions();
-    TestMainWindow test;
+    const QFont desktopFont = QGuiApplication::font();
+    useJapaneseInterfaceFont();
+    TestMainWindow test(desktopFont);
     return QTest::qExec(&test, argc, argv);
 }
 
