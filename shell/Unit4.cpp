@@ -20,8 +20,9 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     memoPalette.setColor(QPalette::Base, Panel1->palette().color(QPalette::Window));
     memoPalette.setColor(QPalette::Text, Qt::black);
     Memo1->setPalette(memoPalette);
-    Memo1->setPlainText(QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")
-                            .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
+    Memo1->setPlainText(
+        QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")
+            .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
     connectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     FormCreate();
 }

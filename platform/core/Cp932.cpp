@@ -79,7 +79,8 @@ template <typename F> void forEachCodePoint(const QString &text, F f)
         const char16_t c = text[i].unicode();
         qsizetype len = 1;
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             cp = QChar::surrogateToUcs4(c, text[i + 1].unicode());
             len = 2;
         }

@@ -2,9 +2,7 @@
 
 #include <QLocale>
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent), m_collator(makeCollator())
-{
-}
+TListBox::TListBox(QWidget *parent) : QListWidget(parent), m_collator(makeCollator()) {}
 
 QCollator TListBox::makeCollator()
 {

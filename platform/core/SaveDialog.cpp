@@ -7,9 +7,7 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 
-TSaveDialog::TSaveDialog(QObject *parent) : QObject(parent)
-{
-}
+TSaveDialog::TSaveDialog(QObject *parent) : QObject(parent) {}
 
 namespace {
 

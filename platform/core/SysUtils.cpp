@@ -4,9 +4,7 @@
 
 #include <limits>
 
-Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
+Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
 bool tryStrToInt(const QString &text, int &value)
 {

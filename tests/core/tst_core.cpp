@@ -155,8 +155,8 @@ private slots:
     void listBoxSortsJapaneseCaseInsensitively()
     {
         TListBox list;
-        const QStringList names{QStringLiteral("VL ゴシック"), QStringLiteral("dejavu Sans"),
-                                QStringLiteral("DejaVu Sans"), QStringLiteral("Bitstream"),
+        const QStringList names{QStringLiteral("VL ゴシック"),  QStringLiteral("dejavu Sans"),
+                                QStringLiteral("DejaVu Sans"),  QStringLiteral("Bitstream"),
                                 QStringLiteral("@VL ゴシック"), QStringLiteral("DejaVu Sans")};
         for (const QString &n : names)
             list.addSorted(n);

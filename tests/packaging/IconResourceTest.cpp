@@ -5,7 +5,8 @@
 
 #include "OrbelainVersion.h"
 
-class IconResourceTest : public QObject {
+class IconResourceTest : public QObject
+{
     Q_OBJECT
 private slots:
     void iconIs32x32With16Colours()
@@ -22,7 +23,8 @@ private slots:
 
     void resourcePathIsTheOneTheWindowsUse()
     {
-        QCOMPARE(QStringLiteral(ORBELAIN_ICON_RESOURCE), QStringLiteral(":/orbelain/orbelain32.png"));
+        QCOMPARE(QStringLiteral(ORBELAIN_ICON_RESOURCE),
+                 QStringLiteral(":/orbelain/orbelain32.png"));
         QVERIFY(QFile::exists(QStringLiteral(":/orbelain/orbelain32.png")));
     }
 
@@ -30,7 +32,8 @@ private slots:
     {
         QCOMPARE(QStringLiteral(ORBELAIN_VERSION), QStringLiteral("1.0.2.4"));
         QCOMPARE(QStringLiteral(ORBELAIN_FILE_VERSION), QStringLiteral("1, 0, 2, 4"));
-        QCOMPARE(QString::fromUtf8(ORBELAIN_FILE_DESCRIPTION), QString::fromUtf8("TrueType見本帳作成支援"));
+        QCOMPARE(QString::fromUtf8(ORBELAIN_FILE_DESCRIPTION),
+                 QString::fromUtf8("TrueType見本帳作成支援"));
         QCOMPARE(QStringLiteral(ORBELAIN_PRODUCT_NAME), QStringLiteral("Orbelain"));
         QCOMPARE(QStringLiteral(ORBELAIN_INTERNAL_NAME), QStringLiteral("Orbelain"));
         QCOMPARE(QStringLiteral(ORBELAIN_ORIGINAL_FILENAME), QStringLiteral("Orbelain"));
