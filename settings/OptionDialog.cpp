@@ -28,12 +28,6 @@ void centreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-void allowInputMethod(QLineEdit *edit, bool allowed)
-{
-    edit->setAttribute(Qt::WA_InputMethodEnabled, allowed);
-    edit->setInputMethodHints(allowed ? Qt::ImhNone : Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
-}
-
 void paintAsPageText(QLineEdit *edit)
 {
     // Styles paint a tab page lighter than its window colour: let the page show through.

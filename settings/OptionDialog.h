@@ -10,9 +10,6 @@ class QWidget;
 void setUpOptionDialog(QDialog *dialog);
 void centreOnScreen(QWidget *window);
 
-// Whether an input method may compose text in the edit.
-void allowInputMethod(QLineEdit *edit, bool allowed);
-
 // A read-only edit drawn on the background of its page, as a line of text on the page.
 void paintAsPageText(QLineEdit *edit);
 

@@ -31,8 +31,8 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     setupUi(this);
     setUpOptionDialog(this);
     CompactTabStyle::install(PageControl1);
-    for (QLineEdit *edit : {Edit1, Edit2, Edit3})
-        allowInputMethod(edit, false);
+    for (InputMethodEdit *edit : {Edit1, Edit2, Edit3})
+        edit->setInputMethodAllowed(false);
     for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3}) {
         fonts->setItemDelegate(new FixedHeightItemDelegate(fontItemHeight, fonts));
         ListPopupStyle::install(fonts);

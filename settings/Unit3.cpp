@@ -17,9 +17,9 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         edit->setValidator(new ByteLimitValidator(customTextBytes, edit));
     // Japanese text is typed only into the SHIFTJIS sample.
-    allowInputMethod(Edit1, false);
-    allowInputMethod(Edit2, false);
-    allowInputMethod(Edit3, true);
+    Edit1->setInputMethodAllowed(false);
+    Edit2->setInputMethodAllowed(false);
+    Edit3->setInputMethodAllowed(true);
     paintAsPageText(Edit4);
     paintAsPageText(Edit5);
     paintAsPageText(Edit6);

@@ -14,6 +14,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QScrollBar>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -448,6 +450,38 @@ private slots:
             if (other != category)
                 verifyHeadingGroupStandard(other);
         }
+        Form2->reject();
+    }
+
+    // The input context asks the focused control whether it takes an input method: a size
+    // edit says no when it takes the focus, and again after a close put "指定" back.
+    void sizeEditsTakeNoInputMethod_data() { headingRadiosSwitchTheirGroup_data(); }
+    void sizeEditsTakeNoInputMethod()
+    {
+        QFETCH(int, category);
+        const HeadingGroup g = headingGroup(category);
+        auto focusAnswer = [] {
+            return QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {});
+        };
+        QVERIFY(open(Form2));
+        showPage(g.page);
+        click(g.specified);
+        QTest::mouseClick(g.size, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), g.size);
+        QCOMPARE(focusAnswer(), QVariant(false));
+        QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImSurroundingText);
+        QCoreApplication::sendEvent(g.size, &query);
+        QCOMPARE(query.value(Qt::ImEnabled), QVariant(false));
+        QCOMPARE(g.size->inputMethodQuery(Qt::ImEnabled), QVariant(false));
+        QCOMPARE(query.value(Qt::ImSurroundingText).toString(), QStringLiteral("12"));
+        close(Form2, Closer::OkButton, Form2->Button2, Form2->Button1);
+
+        QVERIFY(open(Form2));
+        showPage(g.page);
+        QVERIFY(g.size->isEnabled());
+        QTest::mouseClick(g.size, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), g.size);
+        QCOMPARE(focusAnswer(), QVariant(false));
         Form2->reject();
     }
 

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QInputMethod>
+#include <QInputMethodQueryEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -282,6 +284,51 @@ private slots:
             if (other != category)
                 verifyStandard(other);
         }
+        Form3->reject();
+    }
+
+    // What the input context is told: it asks the focused edit whether it takes an input
+    // method, and only the SHIFTJIS edit may say yes, also after a close put the committed
+    // "指定" back and the edit takes the focus again.
+    void inputMethodOnlyInTheShiftJisEdit_data()
+    {
+        customRadioFocusesItsEditWithTheTextSelected_data();
+    }
+    void inputMethodOnlyInTheShiftJisEdit()
+    {
+        QFETCH(int, category);
+        const SamplePage p = samplePage(category);
+        const bool allowed = category == 2;
+        auto focusAnswer = [] {
+            return QGuiApplication::inputMethod()->queryFocusObject(Qt::ImEnabled, {}).toBool();
+        };
+        QVERIFY(open(Form3));
+        showPage(p.page);
+        click(p.custom);
+        QCOMPARE(QApplication::focusWidget(), p.customEdit);
+        QCOMPARE(focusAnswer(), allowed);
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QCoreApplication::sendEvent(p.customEdit, &query);
+        QCOMPARE(query.value(Qt::ImEnabled).toBool(), allowed);
+        QCOMPARE(p.customEdit->inputMethodQuery(Qt::ImEnabled).toBool(), allowed);
+        // The other answers are the edit's own.
+        QInputMethodQueryEvent hints(Qt::ImHints | Qt::ImSurroundingText);
+        typeText(p.customEdit, QStringLiteral("ab"));
+        QCoreApplication::sendEvent(p.customEdit, &hints);
+        QCOMPARE(hints.value(Qt::ImSurroundingText).toString(), QStringLiteral("ab"));
+        close(Form3, Closer::OkButton, Form3->Button1, Form3->Button2);
+
+        QVERIFY(open(Form3));
+        showPage(p.page);
+        QVERIFY(p.customEdit->isEnabled());
+        p.customEdit->setFocus();
+        QCOMPARE(QApplication::focusWidget(), p.customEdit);
+        QCOMPARE(focusAnswer(), allowed);
+        // Disabled by the standard radio and enabled again while it keeps the focus.
+        click(p.standard);
+        click(p.custom);
+        QCOMPARE(QApplication::focusWidget(), p.customEdit);
+        QCOMPARE(focusAnswer(), allowed);
         Form3->reject();
     }
 
