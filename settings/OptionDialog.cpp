@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPalette>
+#include <QRadioButton>
 #include <QScreen>
 #include <QString>
 
@@ -26,6 +27,39 @@ void centreOnScreen(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+namespace {
+
+// A radio group is entered by Tab at the button that holds the tab stop. Qt hands the
+// stop to the button that last took the focus, so a radio checked by code (the revert at
+// every close) left it on its unchecked neighbour.
+void giveTabStopToChecked(QRadioButton *checked)
+{
+    const QWidget *group = checked->parentWidget();
+    if (!group || !checked->autoExclusive())
+        return;
+    for (QRadioButton *radio : group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!radio->autoExclusive())
+            continue;
+        const Qt::FocusPolicy policy = radio->focusPolicy();
+        radio->setFocusPolicy(radio == checked ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                               : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
+} // namespace
+
+void keepTabStopsOnCheckedRadios(QWidget *dialog)
+{
+    for (QRadioButton *radio : dialog->findChildren<QRadioButton *>()) {
+        QObject::connect(radio, &QAbstractButton::toggled, radio, [radio](bool checked) {
+            if (checked)
+                giveTabStopToChecked(radio);
+        });
+        if (radio->isChecked())
+            giveTabStopToChecked(radio);
+    }
 }
 
 void paintAsPageText(QLineEdit *edit)

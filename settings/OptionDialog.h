@@ -10,6 +10,9 @@ class QWidget;
 void setUpOptionDialog(QDialog *dialog);
 void centreOnScreen(QWidget *window);
 
+// Tab enters each radio group of the dialog at its checked radio, however it was checked.
+void keepTabStopsOnCheckedRadios(QWidget *dialog);
+
 // A read-only edit drawn on the background of its page, as a line of text on the page.
 void paintAsPageText(QLineEdit *edit);
 

@@ -30,6 +30,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setUpOptionDialog(this);
+    keepTabStopsOnCheckedRadios(this);
     CompactTabStyle::install(PageControl1);
     for (InputMethodEdit *edit : {Edit1, Edit2, Edit3})
         edit->setInputMethodAllowed(false);

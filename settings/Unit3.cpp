@@ -13,6 +13,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setUpOptionDialog(this);
+    keepTabStopsOnCheckedRadios(this);
     CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         edit->setValidator(new ByteLimitValidator(customTextBytes, edit));

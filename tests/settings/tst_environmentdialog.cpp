@@ -485,6 +485,55 @@ private slots:
         Form2->reject();
     }
 
+    // Tab enters a radio group at its checked radio, also after a close put it back.
+    void tabLandsOnTheCheckedRadio_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("heading") << "RadioButton7"
+                                 << "RadioButton8"
+                                 << "TabSheet1";
+        QTest::newRow("direction") << "RadioButton2"
+                                   << "RadioButton1"
+                                   << "TabSheet4";
+        QTest::newRow("pitch") << "RadioButton5"
+                               << "RadioButton6"
+                               << "TabSheet4";
+    }
+    void tabLandsOnTheCheckedRadio()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, committed);
+        QFETCH(QString, page);
+        auto *kept = control<QRadioButton>(committed);
+        auto *other = control<QRadioButton>(chosen);
+        if (!kept->isChecked()) {
+            QVERIFY(open(Form2));
+            showPage(widget(page));
+            click(kept);
+            close(Form2, Closer::OkButton, Form2->Button2, Form2->Button1);
+        }
+        QVERIFY(open(Form2));
+        showPage(widget(page));
+        click(other);
+        close(Form2, Closer::CancelButton, Form2->Button2, Form2->Button1);
+        QVERIFY(kept->isChecked());
+
+        QVERIFY(open(Form2));
+        showPage(widget(page));
+        // From the first control of the group's tab order on, Tab reaches the kept radio.
+        Form2->PageControl1->tabBar()->setFocus();
+        QWidget *reached = nullptr;
+        for (int i = 0; i < 8 && reached != kept && reached != other; ++i) {
+            pressKey(Qt::Key_Tab);
+            reached = QApplication::focusWidget();
+        }
+        QCOMPARE(reached, kept);
+        QVERIFY(!(other->focusPolicy() & Qt::TabFocus));
+        Form2->reject();
+    }
+
     void clickOnTheCheckedRadioRunsNothing()
     {
         QVERIFY(open(Form2));

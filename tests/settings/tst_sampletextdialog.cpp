@@ -216,6 +216,68 @@ private slots:
         QCOMPARE(chain, expected);
     }
 
+    // Tab enters a page's radio group at its checked radio, whichever way it got checked,
+    // so that Space there can never switch the class back unseen.
+    void tabLandsOnTheCheckedRadio_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<bool>("cancelled");
+        for (int c = 0; c < 3; ++c) {
+            QTest::addRow("%s custom", categoryNames[c]) << c << true << false;
+            QTest::addRow("%s standard again", categoryNames[c]) << c << false << false;
+            QTest::addRow("%s custom put back", categoryNames[c]) << c << true << true;
+        }
+    }
+    void tabLandsOnTheCheckedRadio()
+    {
+        QFETCH(int, category);
+        QFETCH(bool, custom);
+        QFETCH(bool, cancelled);
+        const SamplePage p = samplePage(category);
+        QVERIFY(open(Form3));
+        showPage(p.page);
+        click(p.custom);
+        typeText(p.customEdit, QStringLiteral("text"));
+        close(Form3, Closer::OkButton, Form3->Button1, Form3->Button2);
+        if (cancelled) {
+            // The standard radio chosen, then the close puts the committed one back.
+            QVERIFY(open(Form3));
+            showPage(p.page);
+            click(p.standard);
+            close(Form3, Closer::CancelButton, Form3->Button1, Form3->Button2);
+        }
+        if (!custom) {
+            // Back to the standard text by the keyboard this time.
+            QVERIFY(open(Form3));
+            showPage(p.page);
+            Form3->PageControl1->tabBar()->setFocus();
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), p.custom);
+            pressKey(Qt::Key_Up);
+            QVERIFY(p.standard->isChecked());
+            close(Form3, Closer::OkButton, Form3->Button1, Form3->Button2);
+        }
+        QRadioButton *checked = custom ? p.custom : p.standard;
+        QRadioButton *unchecked = custom ? p.standard : p.custom;
+
+        QVERIFY(open(Form3));
+        showPage(p.page);
+        QCOMPARE(QApplication::focusWidget(), Form3->Button2);
+        pressKey(Qt::Key_Tab); // the page tabs
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), checked);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 custom ? static_cast<QWidget *>(p.customEdit) : Form3->Button1);
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), checked);
+        QVERIFY(!(unchecked->focusPolicy() & Qt::TabFocus));
+        pressKey(Qt::Key_Space);
+        QVERIFY(checked->isChecked());
+        Form3->reject();
+    }
+
     void centredOnTheScreen()
     {
         QVERIFY(open(Form3));
