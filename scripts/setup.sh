@@ -9,7 +9,7 @@ packages=(
   qt6-documentation-tools libqt6help6 libqt6sql6-sqlite qt6-translations-l10n
   qt6-l10n-tools libgl-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
-  fonts-dejavu-core fonts-ipafont-gothic fonts-vlgothic fonts-opensymbol
+  fonts-dejavu-core fonts-ipafont-gothic fonts-vlgothic fonts-noto-cjk fonts-opensymbol
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools
   libreoffice-writer-nogui
