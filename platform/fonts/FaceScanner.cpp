@@ -11,7 +11,6 @@
 
 #include "platform/core/Cp932.h"
 #include "platform/fonts/Charsets.h"
-#include "platform/fonts/FontHandles.h"
 
 namespace {
 
@@ -299,14 +298,15 @@ std::optional<ScannedFace> scanFace(FT_Library library, const FcPattern *pattern
     if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
         return std::nullopt;
     const int index = fcInteger(pattern, FC_INDEX, 0) & 0xFFFF;
-    FT_Face raw = nullptr;
-    if (FT_New_Face(library, reinterpret_cast<const char *>(file), index, &raw) != 0)
+    const QByteArray path(reinterpret_cast<const char *>(file));
+    const FaceFile face(library, path, index);
+    if (!face)
         return std::nullopt;
-    FontHandles::Face face(raw);
-    std::optional<ScannedFace> out = scanOpenFace(face.get(), pattern);
+    std::optional<ScannedFace> out = scanOpenFace(face.face(), pattern);
     if (out) {
-        out->file = QByteArray(reinterpret_cast<const char *>(file));
+        out->file = path;
         out->index = index;
+        out->stamp = face.stamp();
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontEnum.h"
 
 // What the index keeps of one face of one font file.
@@ -17,6 +18,7 @@ struct ScannedFace
 {
     QByteArray file; // as fontconfig gives it (bytes of the file system)
     int index = 0;   // face index inside the file
+    FileStamp stamp; // the file as it was read (unopened faces: not yet known)
 
     // Fontconfig's first family and style: the names Qt registers the face under.
     QString fcFamily;
@@ -52,8 +54,8 @@ struct ScannedFace
 // for a face that has to be opened to be known.
 std::optional<ScannedFace> describeUnopened(const FcPattern *pattern);
 
-// Reads one face that fontconfig listed (an unopened description is completed). Returns nothing
-// when FreeType cannot open or parse it.
+// Reads one face that fontconfig listed (an unopened description is completed), through
+// a FaceFile. Returns nothing when FreeType cannot open or parse it.
 std::optional<ScannedFace> scanFace(FT_Library library, const FcPattern *pattern);
 
 // The same for a face FreeType has opened already; the fontconfig pattern supplies the

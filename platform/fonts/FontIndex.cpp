@@ -13,10 +13,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <tuple>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fontconfig/fcfreetype.h> // needs the two above
 
 #include "platform/core/Cp932.h"
 #include "platform/fonts/Charsets.h"
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FaceScanner.h"
 #include "platform/fonts/FontHandles.h"
 
@@ -37,6 +45,7 @@ struct IndexedFamily
     QString fcFoundry;
     QByteArray file;
     int index = 0;
+    FileStamp stamp; // the file when the index read it
     int ascender = 0;
     int descender = 0;
     int lineGap = 0;
@@ -123,6 +132,17 @@ struct FontIndex::Impl
     // holds, and the files of later faces that were handed to Qt since.
     QSet<QPair<QByteArray, int>> qtFaces;
     QSet<QByteArray> qtAddedFiles;
+    // Files checkFaceFile() found gone or changed since the last build.
+    QSet<QByteArray> staleFiles;
+    // Files once found changed, as the index read them itself: fontconfig's cache keeps
+    // what it read of a file until the file's folder changes, which a file rewritten or
+    // truncated in place does not do.
+    struct Requeried
+    {
+        FileStamp stamp;
+        FontHandles::FontSet fonts;
+    };
+    std::map<QByteArray, Requeried> requeried;
 
     void ensureBuilt()
     {
@@ -130,6 +150,7 @@ struct FontIndex::Impl
             build();
     }
     void build();
+    void requery(const QByteArray &file, Requeried &into);
     void addFamily(IndexedFamily family)
     {
         const QString key = foldName(family.name);
@@ -145,6 +166,28 @@ struct FontIndex::Impl
         return it == byName.constEnd() ? nullptr : &families[size_t(*it)];
     }
 };
+
+// Describes every face of the file afresh, each opened through a FaceFile.
+void FontIndex::Impl::requery(const QByteArray &file, Requeried &into)
+{
+    into.fonts.reset(FcFontSetCreate());
+    into.stamp = FileStamp();
+    FaceFile first(library.get(), file, 0);
+    if (!first || !into.fonts)
+        return; // gone, unreadable or no longer a font: no face of it is listed
+    into.stamp = first.stamp();
+    const FT_Long count = first.face()->num_faces;
+    for (FT_Long i = 0; i < count; ++i) {
+        FaceFile other = i == 0 ? std::move(first) : FaceFile(library.get(), file, i);
+        if (!other || other.stamp() != into.stamp)
+            continue;
+        FcPattern *pattern =
+            FcFreeTypeQueryFace(other.face(), reinterpret_cast<const FcChar8 *>(file.constData()),
+                                unsigned(i), nullptr);
+        if (pattern && !FcFontSetAdd(into.fonts.get(), pattern))
+            FcPatternDestroy(pattern);
+    }
+}
 
 void FontIndex::Impl::build()
 {
@@ -182,8 +225,45 @@ void FontIndex::Impl::build()
     std::vector<std::vector<Candidate>> groups;
     QHash<QString, size_t> groupByName;
     QSet<QPair<QByteArray, int>> seenFaces;
+
+    // The files found changed are read again; those read before are read again if they
+    // changed since. A file fontconfig no longer lists is forgotten.
+    for (const QByteArray &file : std::as_const(staleFiles))
+        requery(file, requeried[file]);
+    for (auto &[file, entry] : requeried) {
+        if (!staleFiles.contains(file) && FileStamp::of(file) != entry.stamp)
+            requery(file, entry);
+    }
+    staleFiles.clear();
+    QSet<QByteArray> requeriedListed;
+
+    std::vector<const FcPattern *> patterns;
+    patterns.reserve(size_t(set->nfont));
     for (int i = 0; i < set->nfont; ++i) {
         const FcPattern *pattern = set->fonts[i];
+        FcChar8 *file = nullptr;
+        if (!requeried.empty() && FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch &&
+            file) {
+            const QByteArray path(reinterpret_cast<const char *>(file));
+            const auto it = requeried.find(path);
+            if (it != requeried.end()) {
+                // In place of fontconfig's faces of that file, what it holds now.
+                if (!requeriedListed.contains(path)) {
+                    requeriedListed.insert(path);
+                    if (const FcFontSet *fresh = it->second.fonts.get()) {
+                        for (int j = 0; j < fresh->nfont; ++j)
+                            patterns.push_back(fresh->fonts[j]);
+                    }
+                }
+                continue;
+            }
+        }
+        patterns.push_back(pattern);
+    }
+    for (auto it = requeried.begin(); it != requeried.end();)
+        it = requeriedListed.contains(it->first) ? std::next(it) : requeried.erase(it);
+
+    for (const FcPattern *pattern : patterns) {
         int index = 0;
         if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch && (index >> 16))
             continue; // a named instance of a variable font: its family is the base face's
@@ -246,6 +326,7 @@ void FontIndex::Impl::build()
         family.fcFoundry = face.fcFoundry;
         family.file = face.file;
         family.index = face.index;
+        family.stamp = face.stamp;
         family.ascender = face.ascender;
         family.descender = face.descender;
         family.lineGap = face.lineGap;
@@ -282,17 +363,44 @@ void FontIndex::refreshIfChanged()
 {
     if (!d->built)
         return;
-    // A rescan interval of 0 turns the check off, as it does for fontconfig itself.
+    // A rescan interval of 0 turns the check off, as it does for fontconfig itself; a
+    // file found changed is read again all the same.
     const int interval = FcConfigGetRescanInterval(nullptr);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (interval <= 0 || now - d->lastCheck < interval)
-        return;
+    bool rebuild = !d->staleFiles.isEmpty();
+    if (!rebuild) {
+        if (interval <= 0 || now - d->lastCheck < interval)
+            return;
+        // The files read again before: fontconfig would not notice their next change
+        // either. Few, and one stat each.
+        for (const auto &[file, entry] : d->requeried) {
+            if (FileStamp::of(file) != entry.stamp) {
+                rebuild = true;
+                break;
+            }
+        }
+    }
     d->lastCheck = now;
-    if (FcConfigUptoDate(nullptr))
-        return;
-    if (!FcInitReinitialize())
-        return; // the old configuration stays, and so does the index
-    d->built = false;
+    if (interval > 0 && !FcConfigUptoDate(nullptr)) {
+        if (FcInitReinitialize())
+            rebuild = true;
+        // else the old configuration stays, and so does the index
+    }
+    if (rebuild)
+        d->built = false;
+}
+
+bool FontIndex::checkFaceFile(const QString &faceName)
+{
+    const IndexedFamily *f = d->find(faceName);
+    if (!f || f->file.isEmpty())
+        return true;
+    if (d->staleFiles.contains(f->file))
+        return false;
+    if (FileStamp::of(f->file) == f->stamp)
+        return true;
+    d->staleFiles.insert(f->file);
+    return false;
 }
 
 int FontIndex::buildCount() const
@@ -383,6 +491,10 @@ FaceInfo FontIndex::faceInfo(const QString &faceName)
             info.descender = real->descender;
             info.lineGap = real->lineGap;
             info.unitsPerEm = real->unitsPerEm;
+            info.file = real->file;
+            info.faceIndex = real->index;
+            info.fileSize = real->stamp.size;
+            info.fileModifiedNs = real->stamp.modifiedNs;
         }
         return info;
     }
@@ -396,6 +508,10 @@ FaceInfo FontIndex::faceInfo(const QString &faceName)
     info.descender = f->descender;
     info.lineGap = f->lineGap;
     info.unitsPerEm = f->unitsPerEm;
+    info.file = f->file;
+    info.faceIndex = f->index;
+    info.fileSize = f->stamp.size;
+    info.fileModifiedNs = f->stamp.modifiedNs;
     return info;
 }
 
@@ -403,6 +519,8 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
 {
     QFont font;
     const IndexedFamily *f = d->find(faceName);
+    if (f && !checkFaceFile(faceName))
+        f = nullptr; // Qt would read a file that is not what the index knows: the default
     if (f && !f->fcFamily.isEmpty() && !d->qtFaces.contains(qMakePair(f->file, f->index)) &&
         !d->qtAddedFiles.contains(f->file)) {
         // Installed after Qt read the font list: Qt would not know the family and would

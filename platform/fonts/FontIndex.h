@@ -21,6 +21,13 @@ struct FaceInfo
     int descender = 0; // positive, below the baseline
     int lineGap = 0;
     int unitsPerEm = 0; // 0: unknown, use the view's default font
+    // The face's font file ("@X": X's) as the index read it: its path (bytes of the file
+    // system), the face's index in it, and the file's size and modification time then.
+    // An empty path for a name the index has no file for.
+    QByteArray file;
+    int faceIndex = 0;
+    qint64 fileSize = -1;
+    qint64 fileModifiedNs = 0;
 };
 
 // One delivered entry of the enumeration.
@@ -44,6 +51,12 @@ public:
     // fonts changed since it was built. Cheap: the font folders are looked at no more
     // than once per fontconfig rescan interval, and never when that interval is 0.
     void refreshIfChanged();
+    // Whether the named face's file ("@X": X's) is still the file the index read: one
+    // stat compared with what was recorded. A file found gone or changed answers false
+    // from then on, and the next refreshIfChanged() rebuilds the index with every such
+    // file read afresh, though fontconfig, which looks at folders only, saw no change.
+    // True for a name that has no file in the index (nothing of it can change).
+    bool checkFaceFile(const QString &faceName);
     // How many times the index has been built.
     int buildCount() const;
 

@@ -1,0 +1,132 @@
+#include "platform/fonts/FaceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace {
+
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp s;
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    s.inode = quint64(st.st_ino);
+    s.device = quint64(st.st_dev);
+    return s;
+}
+
+// FreeType's stream callback: a read of `count` bytes at `offset`, or with a count of 0
+// a seek, which must report an offset past the end as an error.
+unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *buffer,
+                         unsigned long count)
+{
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    const int fd = int(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // an error or the end of a file shorter than it was: a short read
+        done += (unsigned long)n;
+    }
+    return done;
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QByteArray &path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return FileStamp();
+    return stampOf(st);
+}
+
+struct FaceFile::Data
+{
+    int fd = -1;
+    FT_StreamRec stream{};
+    FT_Face face = nullptr;
+    FileStamp stamp;
+
+    ~Data()
+    {
+        // The face reads the stream until it is done, and the stream reads the descriptor.
+        if (face)
+            FT_Done_Face(face);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index)
+{
+    if (!library || path.isEmpty())
+        return;
+    auto data = std::make_unique<Data>();
+    do {
+        data->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    } while (data->fd < 0 && errno == EINTR);
+    if (data->fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(data->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    data->stamp = stampOf(st);
+    data->stream.size = (unsigned long)st.st_size;
+    data->stream.descriptor.value = data->fd;
+    data->stream.read = &readStream;
+    data->stream.close = nullptr; // the descriptor is Data's to close
+
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &data->stream;
+    m_error = FT_Open_Face(library, &args, index, &data->face);
+    if (m_error != 0) {
+        data->face = nullptr; // FreeType has released what it made
+        return;
+    }
+    d = std::move(data);
+}
+
+FaceFile::FaceFile() = default;
+
+FaceFile::~FaceFile() = default;
+
+FaceFile::FaceFile(FaceFile &&other) noexcept
+    : d(std::move(other.d)), m_error(std::exchange(other.m_error, FT_Err_Cannot_Open_Resource))
+{}
+
+FaceFile &FaceFile::operator=(FaceFile &&other) noexcept
+{
+    d = std::move(other.d);
+    m_error = std::exchange(other.m_error, FT_Err_Cannot_Open_Resource);
+    return *this;
+}
+
+bool FaceFile::isOpen() const
+{
+    return d && d->face;
+}
+
+FT_Face FaceFile::face() const
+{
+    return d ? d->face : nullptr;
+}
+
+FT_Error FaceFile::error() const
+{
+    return isOpen() ? 0 : m_error;
+}
+
+FileStamp FaceFile::stamp() const
+{
+    return d ? d->stamp : FileStamp();
+}

@@ -1,0 +1,312 @@
+// Font files that change under the program: faces read without a memory mapping, and
+// an index that notices a file removed, truncated or rewritten, even where the file's
+// folder keeps its time.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FontTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/fonts/FaceFile.h"
+#include "platform/fonts/FontIndex.h"
+
+namespace {
+
+const QString kSource = QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf");
+const QString kJapanese = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/japanese.ttf");
+constexpr int kFiles = 8; // bench-0 … bench-7, one per case that changes a file
+
+QString benchName(int n)
+{
+    return QStringLiteral("Orbelain Bench %1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+QByteArray benchFont(int n)
+{
+    QByteArray font = FontTest::readFile(kSource);
+    return FontTest::numberNames(font, n) ? font : QByteArray();
+}
+
+// Writes over the file's bytes in place: the same file (inode), new content.
+bool writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return f.write(bytes) == bytes.size() && f.resize(bytes.size());
+}
+
+qint64 folderTimeNs(const QString &dir)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+struct Library
+{
+    FT_Library lib = nullptr;
+    Library() { FT_Init_FreeType(&lib); }
+    ~Library()
+    {
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
+};
+
+} // namespace
+
+class TestFontsChanged : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestFontsChanged(QString fontDir) : m_dir(std::move(fontDir)) {}
+
+private slots:
+    void faceFileOpens();
+    void faceFileSurvivesChanges_data();
+    void faceFileSurvivesChanges();
+    void faceInfoRecordsTheFile();
+    void checkFindsChange_data();
+    void checkFindsChange();
+
+private:
+    QString m_dir;
+    QTemporaryDir m_scratch;
+};
+
+void TestFontsChanged::faceFileOpens()
+{
+    Library lib;
+    QVERIFY(lib.lib);
+    const FaceFile font(lib.lib, QFile::encodeName(kSource), 0);
+    QVERIFY(font.isOpen());
+    QCOMPARE(font.error(), 0);
+    QVERIFY(font.face()->num_glyphs > 10);
+    QCOMPARE(font.stamp(), FileStamp::of(QFile::encodeName(kSource)));
+    QCOMPARE(font.stamp().size, QFileInfo(kSource).size());
+    QCOMPARE(QByteArray(font.face()->family_name), QByteArray("Orbelain Bench 00000"));
+    QVERIFY(FT_Load_Glyph(font.face(), 3, FT_LOAD_DEFAULT) == 0);
+
+    const struct
+    {
+        QByteArray path;
+        FT_Long index;
+    } failing[] = {
+        {QFile::encodeName(m_dir) + "/no-such-file.ttf", 0},
+        {QFile::encodeName(m_dir), 0},   // a folder
+        {"/etc/hostname", 0},            // not a font
+        {QFile::encodeName(kSource), 5}, // no such face
+    };
+    for (const auto &f : failing) {
+        const FaceFile none(lib.lib, f.path, f.index);
+        QVERIFY2(!none.isOpen() && !none.face() && none.error() != 0, f.path.constData());
+    }
+    QVERIFY(!FaceFile().isOpen());
+
+    FaceFile moved(lib.lib, QFile::encodeName(kSource), 0);
+    FaceFile target = std::move(moved);
+    QVERIFY(target.isOpen() && !moved.isOpen());
+}
+
+void TestFontsChanged::faceFileSurvivesChanges_data()
+{
+    QTest::addColumn<int>("keep");        // bytes kept of the file, -1: all
+    QTest::addColumn<QByteArray>("over"); // then written over it in place
+    const QByteArray font = FontTest::readFile(kSource);
+    QTest::newRow("truncated to nothing") << 0 << QByteArray();
+    QTest::newRow("truncated to its first half") << int(font.size() / 2) << QByteArray();
+    QTest::newRow("truncated to its table directory") << 256 << QByteArray();
+    QTest::newRow("zeros written over it") << -1 << QByteArray(font.size(), '\0');
+    QTest::newRow("another font written over it, shorter")
+        << -1 << FontTest::readFile(kJapanese).left(font.size() / 3);
+}
+
+void TestFontsChanged::faceFileSurvivesChanges()
+{
+    QFETCH(int, keep);
+    QFETCH(QByteArray, over);
+    const QString path = m_scratch.filePath(QStringLiteral("open.ttf"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(kSource, path));
+    Library lib;
+    const FaceFile font(lib.lib, QFile::encodeName(path), 0);
+    QVERIFY(font.isOpen());
+    FT_Face face = font.face();
+    QVERIFY(FT_Set_Char_Size(face, 0, 30 * 64, 96, 96) == 0);
+
+    // Under the open face. A mapped file would give SIGBUS here, on the first page
+    // that is gone.
+    if (keep >= 0)
+        QVERIFY(QFile::resize(path, keep));
+    if (!over.isNull())
+        QVERIFY(writeInPlace(path, over));
+    int failed = 0;
+    for (FT_UInt g = 0; g < FT_UInt(face->num_glyphs); ++g) {
+        if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            ++failed;
+        FT_Get_Char_Index(face, 0x41 + g % 26);
+    }
+    // The outlines that are gone are reported, not read; written over, whatever FreeType
+    // makes of the new bytes, it reads them without a fault.
+    if (keep >= 0 && keep < 1024)
+        QCOMPARE(failed, int(face->num_glyphs) - 1); // only the empty glyph has no data
+    else if (keep >= 0)
+        QVERIFY(failed > 0);
+    QVERIFY(FileStamp::of(QFile::encodeName(path)) != font.stamp());
+}
+
+void TestFontsChanged::faceInfoRecordsTheFile()
+{
+    FontIndex &fonts = Application()->fonts();
+    const QString bench = m_dir + QStringLiteral("/bench-0.ttf");
+    const QString japanese = m_dir + QStringLiteral("/japanese.ttf");
+    struct
+    {
+        QString face;
+        QString file;
+    } rows[] = {
+        {benchName(0), bench},
+        {QStringLiteral("オルベラン明朝"), japanese},
+        {QStringLiteral("@オルベラン明朝"), japanese},
+    };
+    for (const auto &row : rows) {
+        const FaceInfo info = fonts.faceInfo(row.face);
+        QVERIFY2(info.installed, qPrintable(row.face));
+        QCOMPARE(info.file, QFile::encodeName(row.file));
+        QCOMPARE(info.faceIndex, 0);
+        const QFileInfo fi(row.file);
+        QCOMPARE(info.fileSize, fi.size());
+        const qint64 ms = fi.lastModified().toMSecsSinceEpoch();
+        QVERIFY2(info.fileModifiedNs / 1000000 == ms, qPrintable(row.face));
+        QVERIFY(fonts.checkFaceFile(row.face));
+    }
+    const FaceInfo missing = fonts.faceInfo(QStringLiteral("No Such Face"));
+    QVERIFY(missing.file.isEmpty());
+    QVERIFY(fonts.checkFaceFile(QStringLiteral("No Such Face")));
+}
+
+void TestFontsChanged::checkFindsChange_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("listedAfter"); // the bench number its file then holds, -1: none
+    QTest::addColumn<bool>("folderKeepsItsTime");
+
+    QTest::newRow("truncated") << 1 << "truncate" << -1 << true;
+    QTest::newRow("truncated to half") << 2 << "half" << -1 << true;
+    QTest::newRow("another font written over it, same size") << 3 << "over" << 103 << true;
+    QTest::newRow("only its time changed") << 4 << "touch" << 4 << true;
+    QTest::newRow("removed") << 5 << "remove" << -1 << false;
+    QTest::newRow("replaced by another file, its time kept") << 6 << "rename" << 106 << false;
+}
+
+void TestFontsChanged::checkFindsChange()
+{
+    QFETCH(int, file);
+    QFETCH(QString, change);
+    QFETCH(int, listedAfter);
+    QFETCH(bool, folderKeepsItsTime);
+
+    FontIndex &fonts = Application()->fonts();
+    const QString path = m_dir + QStringLiteral("/bench-%1.ttf").arg(file);
+    const QString name = benchName(file);
+    QVERIFY(FontTest::find(FontTest::enumerate(), name));
+    QVERIFY(fonts.checkFaceFile(name));
+    const int builds = fonts.buildCount();
+    fonts.refreshIfChanged();
+    QVERIFY(FontTest::find(FontTest::enumerate(), name));
+    QCOMPARE(fonts.buildCount(), builds); // nothing changed: no rebuild
+
+    const qint64 folderBefore = folderTimeNs(m_dir);
+    const QByteArray original = FontTest::readFile(path);
+    const QFileInfo before(path);
+    if (change == QLatin1String("truncate")) {
+        QVERIFY(QFile::resize(path, 0));
+    } else if (change == QLatin1String("half")) {
+        QVERIFY(QFile::resize(path, original.size() / 2));
+    } else if (change == QLatin1String("over")) {
+        const QByteArray other = benchFont(listedAfter);
+        QCOMPARE(other.size(), original.size());
+        QVERIFY(writeInPlace(path, other));
+    } else if (change == QLatin1String("touch")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(
+            f.setFileTime(before.lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("rename")) {
+        const QString temp = m_dir + QStringLiteral("/replacement.tmp");
+        QVERIFY(FontTest::writeFile(temp, benchFont(listedAfter)));
+        QFile f(temp);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(before.lastModified(), QFileDevice::FileModificationTime));
+        f.close();
+        QVERIFY(::rename(QFile::encodeName(temp).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    }
+    if (folderKeepsItsTime)
+        QCOMPARE(folderTimeNs(m_dir), folderBefore); // fontconfig has nothing to notice
+
+    // The index still lists the face as it was; the check is what finds the change.
+    QVERIFY(FontTest::find(FontTest::enumerate(), name));
+    QCOMPARE(fonts.buildCount(), builds);
+    QVERIFY(!fonts.checkFaceFile(name));
+    QVERIFY(!fonts.checkFaceFile(QLatin1Char('@') + name) || !fonts.faceInfo("@" + name).installed);
+    QVERIFY(!fonts.checkFaceFile(name)); // remembered
+    QVERIFY(fonts.checkFaceFile(benchName(0)));
+
+    const std::vector<Delivered> after = FontTest::enumerate(); // the next refresh
+    QCOMPARE(fonts.buildCount(), builds + 1);
+    QCOMPARE(bool(FontTest::find(after, name)), listedAfter == file);
+    if (listedAfter >= 0) {
+        QVERIFY(FontTest::find(after, benchName(listedAfter)));
+        QVERIFY(fonts.checkFaceFile(benchName(listedAfter)));
+        QCOMPARE(fonts.faceInfo(benchName(listedAfter)).file, QFile::encodeName(path));
+    }
+    QVERIFY(FontTest::find(after, benchName(0)));
+    QVERIFY(FontTest::find(after, QStringLiteral("オルベラン明朝")));
+
+    // Mended: the file read again holds the face again, at the next refresh after its check.
+    if (!folderKeepsItsTime)
+        QTest::qWait(1100); // fontconfig sees a folder change a second after it last looked
+    QVERIFY(FontTest::writeFile(path, original));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (fonts.checkFaceFile(name), FontTest::find(FontTest::enumerate(), name)), 5000);
+    QVERIFY(fonts.checkFaceFile(name));
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString fonts = dir.filePath(QStringLiteral("fonts"));
+    if (!QDir().mkpath(fonts))
+        return 1;
+    for (int i = 0; i < kFiles; ++i) {
+        if (!FontTest::writeFile(fonts + QStringLiteral("/bench-%1.ttf").arg(i), benchFont(i)))
+            return 1;
+    }
+    if (!QFile::copy(kJapanese, fonts + QStringLiteral("/japanese.ttf")))
+        return 1;
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    if (!FontTest::writeFile(conf, FontTest::fontsConf({fonts}, dir.filePath("cache"))))
+        return 1;
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+    TApplication app(argc, argv);
+    TestFontsChanged test(fonts);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_FontsChanged.moc"
