@@ -11,7 +11,7 @@ packages=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
   fonts-dejavu-core fonts-ipafont-gothic fonts-vlgothic fonts-noto-cjk fonts-opensymbol
   fonts-urw-base35 xfonts-base
-  python3 python3-fonttools
+  python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
   xvfb xauth xdotool imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev file

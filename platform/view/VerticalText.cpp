@@ -1,0 +1,259 @@
+#include "platform/view/VerticalText.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QHash>
+
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+struct OrientationRange
+{
+    char32_t first;
+    char32_t last;
+    VerticalOrientation value;
+};
+
+// Sorted, disjoint; every code point outside them is R.
+constexpr OrientationRange Ranges[] = {
+#include "platform/view/VerticalOrientationData.inc"
+};
+
+struct FaceDeleter
+{
+    void operator()(hb_face_t *face) const { hb_face_destroy(face); }
+};
+struct FontDeleter
+{
+    void operator()(hb_font_t *font) const { hb_font_destroy(font); }
+};
+struct BufferDeleter
+{
+    void operator()(hb_buffer_t *buffer) const { hb_buffer_destroy(buffer); }
+};
+using HbFace = std::unique_ptr<hb_face_t, FaceDeleter>;
+using HbFont = std::unique_ptr<hb_font_t, FontDeleter>;
+using HbBuffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
+
+bool hasGsubFeature(hb_face_t *face, hb_tag_t tag)
+{
+    hb_tag_t tags[64];
+    unsigned start = 0;
+    for (;;) {
+        unsigned count = std::size(tags);
+        const unsigned total =
+            hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+        if (std::find(tags, tags + count, tag) != tags + count)
+            return true;
+        start += count;
+        if (count == 0 || start >= total)
+            return false;
+    }
+}
+
+// Marks and joiners stand as the character they belong to does.
+bool followsBase(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return c == 0x200C || c == 0x200D;
+    }
+}
+
+} // namespace
+
+VerticalOrientation verticalOrientation(char32_t codePoint)
+{
+    const auto *end = std::end(Ranges);
+    const auto *it =
+        std::upper_bound(std::begin(Ranges), end, codePoint,
+                         [](char32_t c, const OrientationRange &range) { return c < range.first; });
+    if (it == std::begin(Ranges))
+        return VerticalOrientation::R;
+    --it;
+    return codePoint <= it->last ? it->value : VerticalOrientation::R;
+}
+
+struct VerticalShaper::Impl
+{
+    HbFace face;
+    HbFont font;
+    HbBuffer buffer;
+    hb_tag_t feature = 0;
+    // Upright forms: the chosen feature alone.
+    std::vector<hb_feature_t> features;
+    mutable QHash<char32_t, bool> hasForm; // of Tr characters
+};
+
+VerticalShaper::VerticalShaper(FT_Face face) : d(std::make_unique<Impl>())
+{
+    if (!face)
+        return;
+    d->face.reset(hb_ft_face_create_referenced(face));
+    // HarfBuzz's own OpenType functions read vmtx (the em where a font has none) and
+    // the vertical origins; FreeType's would make up advances from the line height.
+    d->font.reset(hb_font_create(d->face.get()));
+    d->buffer.reset(hb_buffer_create());
+    if (!hb_buffer_allocation_successful(d->buffer.get()) || d->font.get() == hb_font_get_empty()) {
+        d->font.reset();
+        return;
+    }
+    const hb_tag_t vrt2 = HB_TAG('v', 'r', 't', '2');
+    const hb_tag_t vert = HB_TAG('v', 'e', 'r', 't');
+    if (hasGsubFeature(d->face.get(), vrt2)) {
+        d->feature = vrt2;
+        // vrt2 holds vert's forms; vert on top of it would substitute twice.
+        d->features = {{vrt2, 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+                       {vert, 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    } else if (hasGsubFeature(d->face.get(), vert)) {
+        d->feature = vert;
+        d->features = {{vert, 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    } else {
+        d->features = {{vert, 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    }
+}
+
+VerticalShaper::~VerticalShaper() = default;
+
+bool VerticalShaper::isValid() const
+{
+    return d->font != nullptr;
+}
+
+QByteArray VerticalShaper::verticalFeature() const
+{
+    if (!d->feature)
+        return {};
+    char tag[4];
+    hb_tag_to_string(d->feature, tag);
+    return QByteArray(tag, 4);
+}
+
+bool VerticalShaper::hasVerticalForm(char32_t codePoint) const
+{
+    if (!d->feature)
+        return false;
+    auto it = d->hasForm.constFind(codePoint);
+    if (it != d->hasForm.constEnd())
+        return *it;
+    hb_font_t *font = d->font.get();
+    hb_codepoint_t nominal = 0;
+    bool substituted = false;
+    if (hb_font_get_nominal_glyph(font, codePoint, &nominal)) {
+        hb_buffer_t *buffer = d->buffer.get();
+        hb_buffer_clear_contents(buffer);
+        const uint32_t c = codePoint;
+        hb_buffer_add_utf32(buffer, &c, 1, 0, 1);
+        hb_buffer_set_direction(buffer, HB_DIRECTION_TTB);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, d->features.data(), unsigned(d->features.size()));
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        substituted =
+            hb_buffer_allocation_successful(buffer) && count == 1 && info[0].codepoint != nominal;
+    }
+    d->hasForm.insert(codePoint, substituted);
+    return substituted;
+}
+
+bool VerticalShaper::shape(const QString &text, qreal pixelSize, std::vector<Glyph> &glyphs) const
+{
+    glyphs.clear();
+    if (!isValid())
+        return false;
+    hb_font_t *font = d->font.get();
+    const int scale = int(std::lround(pixelSize * 64));
+    hb_font_set_scale(font, scale, scale);
+
+    // Which characters stand upright, by UTF-16 index.
+    const int length = int(text.size());
+    std::vector<char> upright(size_t(length), 0);
+    bool previous = false;
+    for (int i = 0; i < length;) {
+        char32_t c = text.at(i).unicode();
+        int units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            units = 2;
+        }
+        bool up = previous;
+        if (i == 0 || !followsBase(c)) {
+            switch (verticalOrientation(c)) {
+            case VerticalOrientation::U:
+            case VerticalOrientation::Tu:
+                up = true;
+                break;
+            case VerticalOrientation::Tr:
+                up = hasVerticalForm(c);
+                break;
+            case VerticalOrientation::R:
+                up = false;
+                break;
+            }
+        }
+        std::fill_n(upright.begin() + i, units, char(up));
+        previous = up;
+        i += units;
+    }
+
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(font, &extents);
+    // The turned em cell lies where the upright glyphs' em box does.
+    const qreal centre = (extents.ascender + extents.descender) / 128.0;
+
+    hb_buffer_t *buffer = d->buffer.get();
+    const auto *utf16 = reinterpret_cast<const uint16_t *>(text.utf16());
+    qreal pen = 0;
+    for (int start = 0; start < length;) {
+        const bool up = upright[size_t(start)];
+        int end = start + 1;
+        while (end < length && bool(upright[size_t(end)]) == up)
+            ++end;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, utf16, length, unsigned(start), end - start);
+        hb_buffer_set_direction(buffer, up ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        if (up)
+            hb_shape(font, buffer, d->features.data(), unsigned(d->features.size()));
+        else
+            hb_shape(font, buffer, nullptr, 0);
+        if (!hb_buffer_allocation_successful(buffer)) {
+            glyphs.clear();
+            return false;
+        }
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            Glyph g;
+            g.glyph = info[i].codepoint;
+            g.cluster = int(info[i].cluster);
+            g.turned = up;
+            if (up) {
+                // The column runs down (HarfBuzz's y up, advances negative); laid on its
+                // side it runs right, and a glyph's x in the column becomes its height.
+                g.position =
+                    QPointF(pen - pos[i].y_offset / 64.0, -(centre + pos[i].x_offset / 64.0));
+                g.advance = -pos[i].y_advance / 64.0;
+            } else {
+                g.position = QPointF(pen + pos[i].x_offset / 64.0, -pos[i].y_offset / 64.0);
+                g.advance = pos[i].x_advance / 64.0;
+            }
+            pen += g.advance;
+            glyphs.push_back(g);
+        }
+        start = end;
+    }
+    return true;
+}

@@ -1,0 +1,398 @@
+#include "platform/view/VerticalText.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "platform/fonts/FontHandles.h"
+
+#include <cmath>
+
+namespace {
+
+QString fontFile(const char *family)
+{
+    FontHandles::Pattern pattern(FcPatternCreate());
+    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FILE, nullptr));
+    if (!pattern || !objects ||
+        !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family)))
+        return {};
+    FontHandles::FontSet set(FcFontList(nullptr, pattern.get(), objects.get()));
+    if (!set)
+        return {};
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            return QString::fromUtf8(reinterpret_cast<const char *>(file));
+    }
+    return {};
+}
+
+struct Font
+{
+    FontHandles::Library library;
+    FontHandles::Face face;
+};
+
+// The face of an installed family, opened by FreeType on its own.
+bool openFont(const char *family, Font &font)
+{
+    const QString file = fontFile(family);
+    if (file.isEmpty())
+        return false;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library))
+        return false;
+    font.library.reset(library);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, QFile::encodeName(file).constData(), 0, &face))
+        return false;
+    font.face.reset(face);
+    return true;
+}
+
+unsigned nominal(FT_Face face, char32_t c)
+{
+    return FT_Get_Char_Index(face, c);
+}
+
+// An advance in font units, read by FreeType from hmtx or (vertical) vmtx.
+qreal advanceUnits(FT_Face face, unsigned glyph, bool vertical)
+{
+    FT_Fixed advance = 0;
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0);
+    if (FT_Get_Advance(face, glyph, flags, &advance))
+        return -1;
+    return qreal(advance);
+}
+
+// The glyph's ink in line pixels (y down), placed and turned as the shaper says.
+QRectF inkRect(FT_Face face, const VerticalShaper::Glyph &g, qreal pixelSize)
+{
+    if (FT_Load_Glyph(face, g.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return {};
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const qreal s = pixelSize / face->units_per_EM;
+    // Glyph space, y up.
+    const qreal xMin = box.xMin * s, xMax = box.xMax * s, yMin = box.yMin * s, yMax = box.yMax * s;
+    if (!g.turned)
+        return QRectF(QPointF(g.position.x() + xMin, g.position.y() - yMax),
+                      QPointF(g.position.x() + xMax, g.position.y() - yMin));
+    // Turned 90° counter-clockwise: glyph (x, y) goes to (-y, x), y up; on screen its
+    // top is to the left and its left side at the bottom.
+    return QRectF(QPointF(g.position.x() - yMax, g.position.y() - xMax),
+                  QPointF(g.position.x() - yMin, g.position.y() - xMin));
+}
+
+constexpr qreal PixelSize = 64;
+
+} // namespace
+
+class TestVerticalText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orientationMatchesUnicodeData();
+    void orientationOfKnownCharacters_data();
+    void orientationOfKnownCharacters();
+    void verticalForms_data();
+    void verticalForms();
+    void glyphsWithoutFormStayTurned();
+    void latinStandsAsInHorizontalFace();
+    void advancesAreVerticalAdvances();
+    void emWhereNoVerticalMetrics();
+    void turnedCounterClockwiseInCell();
+    void clustersAndMixedRuns();
+    void emptyAndInvalid();
+};
+
+void TestVerticalText::orientationMatchesUnicodeData()
+{
+    // Debian's unicode-data, which the committed table was generated from.
+    QFile file(QStringLiteral("/usr/share/unicode/VerticalOrientation.txt"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), "unicode-data is not installed");
+    std::vector<VerticalOrientation> expected(0x110000, VerticalOrientation::R);
+    const QRegularExpression line(
+        QStringLiteral("^([0-9A-F]{4,6})(?:\\.\\.([0-9A-F]{4,6}))?\\s*;\\s*(U|R|Tu|Tr)\\b"));
+    int lines = 0;
+    while (!file.atEnd()) {
+        const QString text = QString::fromUtf8(file.readLine());
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch())
+            continue;
+        ++lines;
+        const uint first = m.captured(1).toUInt(nullptr, 16);
+        const uint last = m.captured(2).isEmpty() ? first : m.captured(2).toUInt(nullptr, 16);
+        const QString v = m.captured(3);
+        const VerticalOrientation value = v == QLatin1String("U")    ? VerticalOrientation::U
+                                          : v == QLatin1String("Tu") ? VerticalOrientation::Tu
+                                          : v == QLatin1String("Tr") ? VerticalOrientation::Tr
+                                                                     : VerticalOrientation::R;
+        QVERIFY(last < expected.size() && first <= last);
+        std::fill(expected.begin() + first, expected.begin() + last + 1, value);
+    }
+    QVERIFY(lines > 1000);
+    for (char32_t c = 0; c < expected.size(); ++c) {
+        if (verticalOrientation(c) != expected[c])
+            QFAIL(qPrintable(QStringLiteral("U+%1: %2, expected %3")
+                                 .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                 .arg(int(verticalOrientation(c)))
+                                 .arg(int(expected[c]))));
+    }
+    QCOMPARE(verticalOrientation(0x110000), VerticalOrientation::R);
+}
+
+void TestVerticalText::orientationOfKnownCharacters_data()
+{
+    QTest::addColumn<uint>("codePoint");
+    QTest::addColumn<int>("orientation");
+    const struct
+    {
+        uint c;
+        VerticalOrientation o;
+    } rows[] = {
+        {U'あ', VerticalOrientation::U},   {U'漢', VerticalOrientation::U},
+        {U'ア', VerticalOrientation::U},   {U'Ａ', VerticalOrientation::U},
+        {U'、', VerticalOrientation::Tu},  {U'。', VerticalOrientation::Tu},
+        {U'ぁ', VerticalOrientation::Tu},  {U'ッ', VerticalOrientation::Tu},
+        {U'ー', VerticalOrientation::Tr},  {U'「', VerticalOrientation::Tr},
+        {U'（', VerticalOrientation::Tr},  {U'A', VerticalOrientation::R},
+        {U'1', VerticalOrientation::R},    {U'-', VerticalOrientation::R},
+        {0x20000, VerticalOrientation::U}, {0xE0001, VerticalOrientation::R},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("U+%04X", row.c) << row.c << int(row.o);
+}
+
+void TestVerticalText::orientationOfKnownCharacters()
+{
+    QFETCH(uint, codePoint);
+    QFETCH(int, orientation);
+    QCOMPARE(int(verticalOrientation(codePoint)), orientation);
+}
+
+void TestVerticalText::verticalForms_data()
+{
+    QTest::addColumn<QString>("character");
+    for (const char *c : {"ー", "「", "」", "、", "。", "ぁ", "っ", "ャ", "（", "〜"})
+        QTest::newRow(c) << QString::fromUtf8(c);
+}
+
+void TestVerticalText::verticalForms()
+{
+    QFETCH(QString, character);
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    VerticalShaper shaper(font.face.get());
+    QVERIFY(shaper.isValid());
+    QCOMPARE(shaper.verticalFeature(), QByteArray("vert"));
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(character, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(1));
+    const unsigned horizontal = nominal(font.face.get(), character.at(0).unicode());
+    QVERIFY(horizontal != 0);
+    QVERIFY(glyphs[0].glyph != 0);
+    QVERIFY(glyphs[0].glyph != horizontal);
+    QVERIFY(glyphs[0].turned);
+    QCOMPARE(glyphs[0].cluster, 0);
+}
+
+void TestVerticalText::glyphsWithoutFormStayTurned()
+{
+    // Kana and kanji without a vertical form: their own glyphs, turned. "：" is a Tr
+    // character IPA Gothic has no vertical form for: it lies as in horizontal text.
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    VerticalShaper shaper(font.face.get());
+    const QString text = QStringLiteral("あ漢：カ");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(4));
+    const bool turned[] = {true, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(glyphs[size_t(i)].glyph, nominal(font.face.get(), text.at(i).unicode()));
+        QCOMPARE(glyphs[size_t(i)].turned, turned[i]);
+        QCOMPARE(glyphs[size_t(i)].cluster, i);
+    }
+    const qreal scale = PixelSize / font.face->units_per_EM;
+    QCOMPARE(glyphs[2].advance, advanceUnits(font.face.get(), glyphs[2].glyph, false) * scale);
+}
+
+void TestVerticalText::latinStandsAsInHorizontalFace()
+{
+    // A proportional face, so that the horizontal advances differ from the vertical ones.
+    Font font;
+    QVERIFY(openFont("IPAPGothic", font));
+    VerticalShaper shaper(font.face.get());
+    const QString text = QStringLiteral("Ab1 x");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(text.size()));
+    const qreal scale = PixelSize / font.face->units_per_EM;
+    qreal pen = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const VerticalShaper::Glyph &g = glyphs[size_t(i)];
+        QVERIFY(!g.turned);
+        QCOMPARE(g.cluster, i);
+        QCOMPARE(g.glyph, nominal(font.face.get(), text.at(i).unicode()));
+        const qreal advance = advanceUnits(font.face.get(), g.glyph, false) * scale;
+        QVERIFY(advance > 0);
+        QVERIFY(qAbs(advance - PixelSize) > 1);
+        QCOMPARE(g.advance, advance);
+        QCOMPARE(g.position, QPointF(pen, 0));
+        pen += advance;
+    }
+}
+
+void TestVerticalText::advancesAreVerticalAdvances()
+{
+    Font font;
+    QVERIFY(openFont("IPAPGothic", font));
+    VerticalShaper shaper(font.face.get());
+    const QString text = QStringLiteral("「あ」。");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(4));
+    const qreal scale = PixelSize / font.face->units_per_EM;
+    int differing = 0;
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        QVERIFY(g.turned);
+        const qreal vertical = advanceUnits(font.face.get(), g.glyph, true) * scale;
+        QVERIFY(vertical > 0);
+        QCOMPARE(g.advance, vertical);
+        // This face is proportional in both directions: the vertical kana advances by
+        // less than its horizontal advance.
+        if (qAbs(advanceUnits(font.face.get(), g.glyph, false) * scale - vertical) > 1)
+            ++differing;
+    }
+    QVERIFY(differing > 0);
+}
+
+void TestVerticalText::emWhereNoVerticalMetrics()
+{
+    // VL Gothic has no vmtx; its hhea line is taller than the em.
+    Font font;
+    QVERIFY(openFont("VL Gothic", font));
+    QVERIFY(!FT_HAS_VERTICAL(font.face.get()));
+    const auto *hhea =
+        static_cast<const TT_HoriHeader *>(FT_Get_Sfnt_Table(font.face.get(), FT_SFNT_HHEA));
+    QVERIFY(hhea);
+    QVERIFY(hhea->Ascender - hhea->Descender > font.face->units_per_EM);
+    VerticalShaper shaper(font.face.get());
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(QStringLiteral("あー漢"), PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(3));
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        QVERIFY(g.turned);
+        QCOMPARE(g.advance, PixelSize);
+    }
+    QVERIFY(glyphs[1].glyph != nominal(font.face.get(), U'ー'));
+}
+
+void TestVerticalText::turnedCounterClockwiseInCell()
+{
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    FT_Face face = font.face.get();
+    VerticalShaper shaper(face);
+    const QString text = QStringLiteral("、あ漢「A。");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(text.size()));
+    const qreal scale = PixelSize / face->units_per_EM;
+    const qreal top = -face->ascender * scale, bottom = -face->descender * scale;
+    qreal pen = 0;
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        // Every glyph's ink lies in its own cell: from the pen by its advance, within the
+        // line's ascender and descender.
+        const QRectF ink = inkRect(face, g, PixelSize);
+        QVERIFY(!ink.isEmpty());
+        const QRectF cell(QPointF(pen, top), QPointF(pen + g.advance, bottom));
+        QVERIFY2(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
+                 qPrintable(QStringLiteral("cluster %1: ink %2,%3 %4x%5 outside %6,%7 %8x%9")
+                                .arg(g.cluster)
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(cell.x())
+                                .arg(cell.y())
+                                .arg(cell.width())
+                                .arg(cell.height())));
+        pen += g.advance;
+    }
+    // The vertical comma sits at the top right of its column cell; turned counter-
+    // clockwise that is the top left of the line's cell. (The horizontal comma sits at
+    // the bottom left, turned clockwise it would be at the bottom right.)
+    const QRectF comma = inkRect(face, glyphs[0], PixelSize);
+    const qreal middle = (top + bottom) / 2;
+    QVERIFY(comma.right() < glyphs[0].advance / 2);
+    QVERIFY(comma.bottom() < middle);
+    // The turned kana is as wide along the line as its glyph is tall, and the other way.
+    FT_BBox box;
+    QVERIFY(!FT_Load_Glyph(face, glyphs[1].glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING));
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const QRectF kana = inkRect(face, glyphs[1], PixelSize);
+    QCOMPARE(kana.width(), (box.yMax - box.yMin) * scale);
+    QCOMPARE(kana.height(), (box.xMax - box.xMin) * scale);
+}
+
+void TestVerticalText::clustersAndMixedRuns()
+{
+    // Latin, kana, a character beyond the BMP, a combining sound mark on a kana, Latin.
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    VerticalShaper shaper(font.face.get());
+    const QString text =
+        QStringLiteral("Aあ") + QString::fromUcs4(U"\U0002000B") + QStringLiteral("か\u3099B");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(glyphs.size() >= 5);
+    int previous = -1;
+    qreal pen = 0;
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        QVERIFY(g.cluster >= previous);
+        QVERIFY(g.cluster < text.size());
+        QVERIFY(!text.at(g.cluster).isLowSurrogate());
+        const bool latin = text.at(g.cluster).unicode() < 0x80;
+        QCOMPARE(g.turned, !latin);
+        QVERIFY(g.glyph != 0);
+        previous = g.cluster;
+        pen += g.advance;
+    }
+    QCOMPARE(glyphs.front().cluster, 0);
+    QCOMPARE(glyphs.back().cluster, int(text.size()) - 1);
+    // Upright runs advance by the em here; the mark adds nothing along the line.
+    const qreal latin = advanceUnits(font.face.get(), glyphs.front().glyph, false) * PixelSize /
+                        font.face->units_per_EM;
+    QCOMPARE(pen, 2 * latin + 3 * PixelSize);
+}
+
+void TestVerticalText::emptyAndInvalid()
+{
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    VerticalShaper shaper(font.face.get());
+    std::vector<VerticalShaper::Glyph> glyphs(3);
+    QVERIFY(shaper.shape(QString(), PixelSize, glyphs));
+    QVERIFY(glyphs.empty());
+
+    VerticalShaper none(nullptr);
+    QVERIFY(!none.isValid());
+    QVERIFY(none.verticalFeature().isEmpty());
+    glyphs.resize(2);
+    QVERIFY(!none.shape(QStringLiteral("あ"), PixelSize, glyphs));
+    QVERIFY(glyphs.empty());
+}
+
+QTEST_GUILESS_MAIN(TestVerticalText)
+#include "tst_verticaltext.moc"
