@@ -17,22 +17,29 @@
 
 namespace {
 
-QString fontFile(const char *family)
+// The file and face index of an installed family (and style), from fontconfig.
+bool fontFile(const char *family, const char *style, QString &file, int &index)
 {
     FontHandles::Pattern pattern(FcPatternCreate());
-    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FILE, nullptr));
+    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr));
     if (!pattern || !objects ||
         !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(family)))
-        return {};
+        return false;
+    if (style &&
+        !FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(style)))
+        return false;
     FontHandles::FontSet set(FcFontList(nullptr, pattern.get(), objects.get()));
     if (!set)
-        return {};
+        return false;
     for (int i = 0; i < set->nfont; ++i) {
-        FcChar8 *file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-            return QString::fromUtf8(reinterpret_cast<const char *>(file));
+        FcChar8 *path = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+            FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            continue;
+        file = QString::fromUtf8(reinterpret_cast<const char *>(path));
+        return true;
     }
-    return {};
+    return false;
 }
 
 struct Font
@@ -42,17 +49,18 @@ struct Font
 };
 
 // The face of an installed family, opened by FreeType on its own.
-bool openFont(const char *family, Font &font)
+bool openFont(const char *family, Font &font, const char *style = nullptr)
 {
-    const QString file = fontFile(family);
-    if (file.isEmpty())
+    QString file;
+    int index = 0;
+    if (!fontFile(family, style, file, index))
         return false;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
         return false;
     font.library.reset(library);
     FT_Face face = nullptr;
-    if (FT_New_Face(library, QFile::encodeName(file).constData(), 0, &face))
+    if (FT_New_Face(library, QFile::encodeName(file).constData(), index, &face))
         return false;
     font.face.reset(face);
     return true;
@@ -110,6 +118,7 @@ private slots:
     void latinStandsAsInHorizontalFace();
     void advancesAreVerticalAdvances();
     void emWhereNoVerticalMetrics();
+    void turnedCounterClockwiseInCell_data();
     void turnedCounterClockwiseInCell();
     void clustersAndMixedRuns();
     void emptyAndInvalid();
@@ -180,21 +189,41 @@ void TestVerticalText::orientationOfKnownCharacters()
     QCOMPARE(int(verticalOrientation(codePoint)), orientation);
 }
 
+// IPA Gothic has vert only, Noto Sans CJK vrt2 as well (and CFF outlines and VORG).
+void addFaceRows(const std::initializer_list<const char *> &characters = {nullptr})
+{
+    QTest::addColumn<QByteArray>("family");
+    QTest::addColumn<QByteArray>("style");
+    QTest::addColumn<QByteArray>("feature");
+    QTest::addColumn<QString>("character");
+    const struct
+    {
+        const char *family, *style, *feature;
+    } faces[] = {{"IPAGothic", nullptr, "vert"}, {"Noto Sans CJK JP", "Regular", "vrt2"}};
+    for (const auto &face : faces) {
+        for (const char *c : characters)
+            QTest::addRow("%s %s", face.family, c ? c : "")
+                << QByteArray(face.family) << QByteArray(face.style) << QByteArray(face.feature)
+                << QString::fromUtf8(c);
+    }
+}
+
 void TestVerticalText::verticalForms_data()
 {
-    QTest::addColumn<QString>("character");
-    for (const char *c : {"ー", "「", "」", "、", "。", "ぁ", "っ", "ャ", "（", "〜"})
-        QTest::newRow(c) << QString::fromUtf8(c);
+    addFaceRows({"ー", "「", "」", "、", "。", "ぁ", "っ", "ャ", "（", "〜"});
 }
 
 void TestVerticalText::verticalForms()
 {
+    QFETCH(QByteArray, family);
+    QFETCH(QByteArray, style);
+    QFETCH(QByteArray, feature);
     QFETCH(QString, character);
     Font font;
-    QVERIFY(openFont("IPAGothic", font));
+    QVERIFY(openFont(family.constData(), font, style.isEmpty() ? nullptr : style.constData()));
     VerticalShaper shaper(font.face.get());
     QVERIFY(shaper.isValid());
-    QCOMPARE(shaper.verticalFeature(), QByteArray("vert"));
+    QCOMPARE(shaper.verticalFeature(), feature);
     std::vector<VerticalShaper::Glyph> glyphs;
     QVERIFY(shaper.shape(character, PixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(1));
@@ -298,16 +327,26 @@ void TestVerticalText::emWhereNoVerticalMetrics()
     QVERIFY(glyphs[1].glyph != nominal(font.face.get(), U'ー'));
 }
 
+void TestVerticalText::turnedCounterClockwiseInCell_data()
+{
+    addFaceRows();
+}
+
 void TestVerticalText::turnedCounterClockwiseInCell()
 {
+    QFETCH(QByteArray, family);
+    QFETCH(QByteArray, style);
     Font font;
-    QVERIFY(openFont("IPAGothic", font));
+    QVERIFY(openFont(family.constData(), font, style.isEmpty() ? nullptr : style.constData()));
     FT_Face face = font.face.get();
     VerticalShaper shaper(face);
     const QString text = QStringLiteral("、あ漢「A。");
     std::vector<VerticalShaper::Glyph> glyphs;
     QVERIFY(shaper.shape(text, PixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(text.size()));
+    // Latin keeps its horizontal glyph, though vrt2 has turned forms of it.
+    QVERIFY(!glyphs[4].turned);
+    QCOMPARE(glyphs[4].glyph, nominal(face, U'A'));
     const qreal scale = PixelSize / face->units_per_EM;
     const qreal top = -face->ascender * scale, bottom = -face->descender * scale;
     qreal pen = 0;
