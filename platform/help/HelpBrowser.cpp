@@ -1,10 +1,10 @@
 #include "platform/help/HelpBrowser.h"
 
-#include <QHelpEngineCore>
 #include <QTextDocument>
 
-HelpBrowser::HelpBrowser(QHelpEngineCore &engine, QWidget *parent)
-    : QTextBrowser(parent), m_engine(engine)
+#include "platform/help/HelpFile.h"
+
+HelpBrowser::HelpBrowser(const HelpFile &file, QWidget *parent) : QTextBrowser(parent), m_file(file)
 {
     setOpenExternalLinks(false);
 }
@@ -13,7 +13,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
 {
     if (name.scheme() != QLatin1String("qthelp"))
         return QTextBrowser::loadResource(type, name);
-    const QByteArray data = m_engine.fileData(name);
+    const QByteArray data = m_file.page(name);
     if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
         return QString::fromUtf8(data);
     return data;

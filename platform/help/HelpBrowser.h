@@ -2,17 +2,17 @@
 
 #include <QTextBrowser>
 
-class QHelpEngineCore;
+class HelpFile;
 
 // A text browser that reads its pages (qthelp: addresses) from the help file.
 class HelpBrowser : public QTextBrowser
 {
     Q_OBJECT
 public:
-    HelpBrowser(QHelpEngineCore &engine, QWidget *parent = nullptr);
+    explicit HelpBrowser(const HelpFile &file, QWidget *parent = nullptr);
 
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
-    QHelpEngineCore &m_engine;
+    const HelpFile &m_file;
 };

@@ -17,8 +17,8 @@ constexpr int popupWidth = 340;
 constexpr QPoint besidePointer(12, 16);
 } // namespace
 
-HelpPopup::HelpPopup(QHelpEngineCore &engine, QWidget *parent)
-    : QFrame(parent, Qt::Popup), m_browser(new HelpBrowser(engine, this))
+HelpPopup::HelpPopup(const HelpFile &file, QWidget *parent)
+    : QFrame(parent, Qt::Popup), m_browser(new HelpBrowser(file, this))
 {
     setObjectName(QStringLiteral("HelpPopup"));
     setAttribute(Qt::WA_QuitOnClose, false);

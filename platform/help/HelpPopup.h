@@ -4,14 +4,14 @@
 #include <QUrl>
 
 class HelpBrowser;
-class QHelpEngineCore;
+class HelpFile;
 
 // A topic shown small, beside the pointer; the next click or key closes it.
 class HelpPopup : public QFrame
 {
     Q_OBJECT
 public:
-    explicit HelpPopup(QHelpEngineCore &engine, QWidget *parent = nullptr);
+    explicit HelpPopup(const HelpFile &file, QWidget *parent = nullptr);
 
     void showTopic(const QUrl &url, const QPoint &pointer);
     QUrl topic() const;

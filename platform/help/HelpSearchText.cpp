@@ -96,11 +96,11 @@ QString query(const QString &input)
         word.remove(QLatin1Char('"'));
         if (word.isEmpty())
             continue;
+        // Each word is a quoted phrase, so that no character of it reads as an operator of
+        // the search syntax (a hyphen, a colon, an asterisk, a parenthesis).
         const bool unspaced = std::any_of(word.cbegin(), word.cend(), isWrittenWithoutSpaces);
-        if (unspaced)
-            words.append(QLatin1Char('"') + separated(word, QLatin1Char(' ')) + QLatin1Char('"'));
-        else
-            words.append(word);
+        words.append(QLatin1Char('"') + (unspaced ? separated(word, QLatin1Char(' ')) : word) +
+                     QLatin1Char('"'));
     }
     return words.join(QLatin1Char(' '));
 }

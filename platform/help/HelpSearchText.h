@@ -21,8 +21,8 @@ QString separateCharacters(const QString &text);
 // are.
 QString separateHtml(const QString &html);
 
-// The search engine's query for what the user typed: words of unspaced text become a
-// phrase of single characters; other words stay as typed.
+// The search index's query for what the user typed: every word a phrase that must occur,
+// words of unspaced text a phrase of their single characters.
 QString query(const QString &input);
 
 } // namespace HelpSearchText

@@ -1,28 +1,23 @@
 #include "platform/help/HelpTopicsDialog.h"
 
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
-#include <QHelpSearchEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/help/HelpFile.h"
 #include "platform/help/HelpSearchText.h"
 
 namespace {
-
-// A search takes milliseconds; one that has not reported by then never started its thread.
-constexpr int searchWaitMs = 5000;
 
 QString withoutSeparators(QString text)
 {
@@ -31,17 +26,12 @@ QString withoutSeparators(QString text)
 
 } // namespace
 
-HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_search(new QHelpSearchEngine(&engine, this)),
-      m_pages(new QTabWidget(this))
+HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, const HelpFile &file, QWidget *parent)
+    : QDialog(parent), m_engine(engine), m_file(file), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("HelpTopicsDialog"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("ヘルプ トピック"));
-    // The index was built with the help file; the program only reads it, so the search
-    // engine must not start indexing when the help engine has been set up.
-    disconnect(&engine, &QHelpEngineCore::setupFinished, m_search, nullptr);
-    connect(m_search, &QHelpSearchEngine::searchingFinished, this, &HelpTopicsDialog::showResults);
 
     m_pages->addTab(createContentsPage(), QStringLiteral("目次"));
     m_pages->addTab(createKeywordPage(), QStringLiteral("キーワード"));
@@ -59,26 +49,6 @@ HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, QWidget *parent)
     layout->addWidget(m_pages);
     layout->addWidget(buttons);
     resize(420, 460);
-}
-
-HelpTopicsDialog::~HelpTopicsDialog()
-{
-    finishSearch();
-}
-
-void HelpTopicsDialog::finishSearch()
-{
-    if (m_searches == 0)
-        return;
-    QEventLoop loop;
-    connect(this, &HelpTopicsDialog::searchFinished, &loop, [this, &loop] {
-        if (m_searches == 0)
-            loop.quit();
-    });
-    QTimer::singleShot(searchWaitMs, &loop, &QEventLoop::quit);
-    // A search reports through a queued signal; the user's input waits meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_searches = 0;
 }
 
 QWidget *HelpTopicsDialog::createContentsPage()
@@ -151,28 +121,20 @@ QWidget *HelpTopicsDialog::createSearchPage()
     return page;
 }
 
+// The index is in the help file and answers in milliseconds: the search runs here, with
+// no thread of its own.
 void HelpTopicsDialog::search()
 {
-    const QString query = HelpSearchText::query(m_searchEdit->text());
     m_results->clear();
-    if (query.isEmpty()) {
+    if (HelpSearchText::query(m_searchEdit->text()).isEmpty()) {
         m_status->setText(QStringLiteral("見つかったトピック:"));
         emit searchFinished();
         return;
     }
-    ++m_searches;
-    m_search->search(query);
-}
-
-void HelpTopicsDialog::showResults(int count)
-{
-    if (m_searches > 0)
-        --m_searches;
-    m_results->clear();
-    for (const QHelpSearchResult &result : m_search->searchResults(0, count)) {
-        auto *item = new QListWidgetItem(withoutSeparators(result.title()), m_results);
-        item->setData(Qt::UserRole, result.url());
-        item->setToolTip(withoutSeparators(result.snippet()));
+    for (const HelpFile::SearchHit &hit : m_file.search(m_searchEdit->text())) {
+        auto *item = new QListWidgetItem(withoutSeparators(hit.title), m_results);
+        item->setData(Qt::UserRole, hit.url);
+        item->setToolTip(withoutSeparators(hit.snippet));
     }
     if (m_results->count() > 0) {
         m_results->setCurrentRow(0);

@@ -3,10 +3,10 @@
 #include <QDialog>
 #include <QUrl>
 
+class HelpFile;
 class QHelpContentWidget;
 class QHelpEngine;
 class QHelpIndexWidget;
-class QHelpSearchEngine;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,8 +20,7 @@ class HelpTopicsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit HelpTopicsDialog(QHelpEngine &engine, QWidget *parent = nullptr);
-    ~HelpTopicsDialog() override;
+    HelpTopicsDialog(QHelpEngine &engine, const HelpFile &file, QWidget *parent = nullptr);
 
     QTabWidget *pages() const { return m_pages; }
     QHelpContentWidget *contents() const { return m_contents; }
@@ -30,12 +29,6 @@ public:
     QLineEdit *searchEdit() const { return m_searchEdit; }
     QPushButton *searchButton() const { return m_searchButton; }
     QListWidget *searchResults() const { return m_results; }
-    bool isSearching() const { return m_searches > 0; }
-
-    // Waits until the searches started have finished. A search runs in a thread of the
-    // search engine, and the engine must not be destroyed while it runs: Qt's search thread
-    // would then read freed memory.
-    void finishSearch();
 
 signals:
     void topicChosen(const QUrl &url);
@@ -47,10 +40,9 @@ private:
     QWidget *createKeywordPage();
     QWidget *createSearchPage();
     void search();
-    void showResults(int count);
 
     QHelpEngine &m_engine;
-    QHelpSearchEngine *m_search;
+    const HelpFile &m_file;
     QTabWidget *m_pages;
     QHelpContentWidget *m_contents = nullptr;
     QLineEdit *m_keywordEdit = nullptr;
@@ -59,5 +51,4 @@ private:
     QPushButton *m_searchButton = nullptr;
     QListWidget *m_results = nullptr;
     QLabel *m_status = nullptr;
-    int m_searches = 0; // started and not yet reported
 };

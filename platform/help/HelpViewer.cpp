@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/core/Application.h"
+#include "platform/help/HelpFile.h"
 #include "platform/help/HelpPopup.h"
 #include "platform/help/HelpTopicsDialog.h"
 #include "platform/help/HelpWindow.h"
@@ -71,14 +72,13 @@ HelpPopup *HelpViewer::popup() const
 
 void HelpViewer::release()
 {
-    if (m_finder)
-        m_finder->finishSearch();
     delete m_popup;
     delete m_window;
     // The engine first: the topics dialog holds the engine's widgets, which the engine
     // uses while it lives.
     m_engine.reset();
     delete m_finder;
+    m_file.reset();
     m_helpFile.clear();
     m_engineSpoilt = false;
 }
@@ -120,24 +120,44 @@ bool HelpViewer::open(const QString &helpFile)
         return true;
     release();
     const QFileInfo info(helpFile);
-    const QString cannotOpen =
-        QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(QDir::toNativeSeparators(helpFile));
     // Looked at first, because the help engine would make a missing collection file.
     if (helpFile.isEmpty() || !info.isFile() || !info.isReadable()) {
-        report(cannotOpen);
+        reportCannotOpen(helpFile);
         return false;
     }
+    // One file holds the whole help: the help engine's contents and keywords, and our own
+    // tables of the pages and their search index. It is read, never written: it may stand in
+    // a folder the user cannot write.
+    auto file = std::make_unique<HelpFile>();
     auto engine = std::make_unique<QHelpEngine>(info.absoluteFilePath());
-    // The help file is read, never written: it may stand in a folder the user cannot write.
     engine->setReadOnly(true);
+    // A help file that opens but lacks what it refers to (its pages, its index, the contents
+    // topic) is no more use than a missing one, and is reported the same way.
     if (!engine->setupData() || engine->registeredDocumentations().isEmpty() ||
-        engine->documentsForIdentifier(contentsIdentifier()).isEmpty()) {
-        report(cannotOpen);
+        !file->open(info.absoluteFilePath())) {
+        reportCannotOpen(helpFile);
+        return false;
+    }
+    const QList<QHelpLink> contents = engine->documentsForIdentifier(contentsIdentifier());
+    if (contents.isEmpty() || file->page(contents.first().url).isEmpty()) {
+        reportCannotOpen(helpFile);
         return false;
     }
     m_engine = std::move(engine);
+    m_file = std::move(file);
     m_helpFile = helpFile;
     return true;
+}
+
+bool HelpViewer::hasPage(const QUrl &url) const
+{
+    return url.isValid() && m_file && !m_file->page(url).isEmpty();
+}
+
+void HelpViewer::reportCannotOpen(const QString &helpFile) const
+{
+    report(QStringLiteral("ヘルプ ファイル %1 を開けません。")
+               .arg(QDir::toNativeSeparators(helpFile)));
 }
 
 QUrl HelpViewer::topic(const QString &identifier) const
@@ -159,8 +179,14 @@ bool HelpViewer::showTopic(QWidget *owner, const QUrl &url)
 {
     if (!url.isValid())
         return false;
+    // A help file that names a topic but lacks its page is damaged: it says so rather than
+    // show an empty window.
+    if (!hasPage(url)) {
+        reportCannotOpen(m_helpFile);
+        return false;
+    }
     if (!m_window) {
-        m_window = new HelpWindow(*m_engine);
+        m_window = new HelpWindow(*m_engine, *m_file);
         connect(m_window, &HelpWindow::contentsRequested, this,
                 [this] { showTopic(m_window->parentWidget(), topic(contentsIdentifier())); });
         connect(m_window, &HelpWindow::finderRequested, this,
@@ -177,7 +203,7 @@ bool HelpViewer::showTopic(QWidget *owner, const QUrl &url)
 void HelpViewer::showFinder(QWidget *owner)
 {
     if (!m_finder) {
-        m_finder = new HelpTopicsDialog(*m_engine);
+        m_finder = new HelpTopicsDialog(*m_engine, *m_file);
         connect(m_finder, &HelpTopicsDialog::topicChosen, this,
                 [this](const QUrl &url) { showTopic(m_finder->parentWidget(), url); });
         connect(m_finder, &QObject::destroyed, this, [this] {
@@ -193,8 +219,12 @@ void HelpViewer::showFinder(QWidget *owner)
 
 bool HelpViewer::showPopup(QWidget *owner, const QUrl &url)
 {
+    if (!hasPage(url)) {
+        reportCannotOpen(m_helpFile);
+        return false;
+    }
     if (!m_popup)
-        m_popup = new HelpPopup(*m_engine);
+        m_popup = new HelpPopup(*m_file);
     adopt(m_popup, owner);
     m_popup->showTopic(url, QCursor::pos());
     return true;

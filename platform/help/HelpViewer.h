@@ -8,6 +8,7 @@
 
 #include "platform/help/WinHelp.h"
 
+class HelpFile;
 class HelpPopup;
 class HelpTopicsDialog;
 class HelpWindow;
@@ -47,6 +48,8 @@ private:
     bool open(const QString &helpFile);
     QUrl topic(const QString &identifier) const;
     void report(const QString &text) const;
+    void reportCannotOpen(const QString &helpFile) const;
+    bool hasPage(const QUrl &url) const;
     bool showTopic(QWidget *owner, const QUrl &url);
     void showFinder(QWidget *owner);
     bool showPopup(QWidget *owner, const QUrl &url);
@@ -55,6 +58,7 @@ private:
 
     HelpRecorder m_recorder;
     std::unique_ptr<QHelpEngine> m_engine;
+    std::unique_ptr<HelpFile> m_file;
     QString m_helpFile;
     // The topics dialog holds the engine's own content and index widgets: when something
     // else destroys it, the engine must go too.

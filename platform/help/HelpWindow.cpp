@@ -6,8 +6,8 @@
 
 #include "platform/help/HelpBrowser.h"
 
-HelpWindow::HelpWindow(QHelpEngineCore &engine, QWidget *parent)
-    : QMainWindow(parent, Qt::Window), m_browser(new HelpBrowser(engine, this))
+HelpWindow::HelpWindow(QHelpEngineCore &engine, const HelpFile &file, QWidget *parent)
+    : QMainWindow(parent, Qt::Window), m_browser(new HelpBrowser(file, this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     // Help is no part of the program's lifetime: it never keeps the program running.

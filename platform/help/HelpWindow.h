@@ -4,6 +4,7 @@
 #include <QUrl>
 
 class HelpBrowser;
+class HelpFile;
 class QHelpEngineCore;
 
 // The help window: one topic at a time, with the way back to the contents and to the topics
@@ -12,7 +13,7 @@ class HelpWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit HelpWindow(QHelpEngineCore &engine, QWidget *parent = nullptr);
+    HelpWindow(QHelpEngineCore &engine, const HelpFile &file, QWidget *parent = nullptr);
 
     void showTopic(const QUrl &url);
     QUrl topic() const;

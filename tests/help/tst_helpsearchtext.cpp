@@ -85,13 +85,15 @@ void TestHelpSearchText::query_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
     QTest::newRow("latin word") << "RTF"
-                                << "RTF";
+                                << "\"RTF\"";
     QTest::newRow("japanese word") << "固定幅"
                                    << "\"固 定 幅\"";
     QTest::newRow("mixed word") << "RTF形式"
                                 << "\"RTF 形 式\"";
     QTest::newRow("two words") << "  見出し   SHIFTJIS "
-                               << "\"見 出 し\" SHIFTJIS";
+                               << "\"見 出 し\" \"SHIFTJIS\"";
+    QTest::newRow("operators are words") << "Ctrl+Del (F) -x"
+                                         << "\"Ctrl+Del\" \"(F)\" \"-x\"";
     QTest::newRow("quotes dropped") << "\"書体\""
                                     << "\"書 体\"";
     QTest::newRow("blank") << "   "

@@ -14,6 +14,9 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/help/HelpBrowser.h"
+#include "platform/help/HelpFile.h"
 #include "platform/help/HelpPopup.h"
 #include "platform/help/HelpTopicsDialog.h"
 #include "platform/help/HelpViewer.h"
@@ -48,6 +52,11 @@ QString plainText(const QByteArray &html)
 HelpViewer *viewer()
 {
     return HelpViewer::instance();
+}
+
+QString cannotOpen(const QString &file)
+{
+    return QStringLiteral("ヘルプ ファイル %1 を開けません。").arg(QDir::toNativeSeparators(file));
 }
 
 bool shown(QWidget *widget)
@@ -87,17 +96,35 @@ QStringList snapshot(const QString &folder)
     return entries;
 }
 
-bool copyHelpTo(const QString &folder)
+// The help file alone in a folder, under a name of its own.
+bool copyHelpTo(const QString &file)
 {
-    const QFileInfo help(builtHelpFile);
-    const QDir from = help.dir();
-    const QString index = QLatin1Char('.') + help.fileName();
-    return QDir(folder).mkdir(index) &&
-           QFile::copy(builtHelpFile, folder + QLatin1Char('/') + help.fileName()) &&
-           QFile::copy(from.filePath(QStringLiteral("Orbelain.qch")),
-                       folder + QStringLiteral("/Orbelain.qch")) &&
-           QFile::copy(from.filePath(index + QStringLiteral("/fts")),
-                       folder + QLatin1Char('/') + index + QStringLiteral("/fts"));
+    return QFile::copy(builtHelpFile, file);
+}
+
+// A copy of the help file changed by SQL statements, as a damaged or stray help file.
+bool craftHelpFile(const QString &file, const QStringList &statements)
+{
+    if (!copyHelpTo(file))
+        return false;
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("craft"));
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            if (ok && !query.exec(statement)) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                ok = false;
+            }
+        }
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+    return ok;
 }
 
 void setWritable(const QString &folder, bool writable)
@@ -141,8 +168,8 @@ private slots:
     void oneHelpWindow();
     void topicsDialogFinds_data();
     void topicsDialogFinds();
-    void releasedWhileSearching_data();
-    void releasedWhileSearching();
+    void releasedAfterSearching_data();
+    void releasedAfterSearching();
     void popupCloses_data();
     void popupCloses();
 
@@ -152,6 +179,8 @@ private slots:
 
     void closesWithTheMainWindow();
     void modalDialogDoesNotBlockItsHelp();
+    void missingPage();
+    void readOnlyFolder_data();
     void readOnlyFolder();
 
 private:
@@ -221,10 +250,12 @@ void TestHelpViewer::everyContextHasATopic()
     QHelpEngineCore engine(builtHelpFile);
     engine.setReadOnly(true);
     QVERIFY2(engine.setupData(), qPrintable(engine.error()));
+    HelpFile file;
+    QVERIFY(file.open(builtHelpFile));
     const QList<QHelpLink> links =
         engine.documentsForIdentifier(HelpViewer::contextIdentifier(quintptr(context)));
     QCOMPARE(links.size(), 1);
-    const QString text = plainText(engine.fileData(links.first().url));
+    const QString text = plainText(file.page(links.first().url));
     QVERIFY2(text.contains(word), qPrintable(text));
 
     // One topic per number: no other number leads to the same page.
@@ -244,10 +275,12 @@ void TestHelpViewer::contentsLeadToEveryTopic()
     QHelpEngineCore engine(builtHelpFile);
     engine.setReadOnly(true);
     QVERIFY(engine.setupData());
+    HelpFile file;
+    QVERIFY(file.open(builtHelpFile));
     const QList<QHelpLink> contents =
         engine.documentsForIdentifier(HelpViewer::contentsIdentifier());
     QCOMPARE(contents.size(), 1);
-    const QString html = QString::fromUtf8(engine.fileData(contents.first().url));
+    const QString html = QString::fromUtf8(file.page(contents.first().url));
     for (const int context :
          {110, 120, 130, 140, 150, 160, 170, 180, 190, 240, 500, 510, 520, 530, 540}) {
         const QList<QHelpLink> links =
@@ -366,6 +399,12 @@ void TestHelpViewer::topicsDialogFinds_data()
     QTest::newRow("search: F5") << "search"
                                 << "F5"
                                 << "run.html";
+    QTest::newRow("search: Ctrl+Del") << "search"
+                                      << "Ctrl+Del"
+                                      << "edit.html";
+    QTest::newRow("search: punctuation in Japanese") << "search"
+                                                     << "すべて削除（Ctrl+Del）"
+                                                     << "edit.html";
     QTest::newRow("search: two words") << "search"
                                        << "縦書き 両方"
                                        << "direction.html";
@@ -381,6 +420,7 @@ void TestHelpViewer::topicsDialogFinds()
     QVERIFY(WinHelpA(main, builtHelpFile, HELP_FINDER, 0));
     HelpTopicsDialog *finder = viewer()->topicsDialog();
     QVERIFY(shown(finder));
+    QSignalSpy searched(finder, &HelpTopicsDialog::searchFinished);
 
     if (page == QLatin1String("contents")) {
         finder->pages()->setCurrentIndex(0);
@@ -433,17 +473,17 @@ void TestHelpViewer::topicsDialogFinds()
     // Enter opened the topic and did nothing else: it neither closed the dialog nor pressed
     // its search button.
     QVERIFY(shown(finder));
-    QVERIFY(!finder->isSearching());
+    QCOMPARE(searched.count(), page == QLatin1String("search") ? 1 : 0);
 }
 
-void TestHelpViewer::releasedWhileSearching_data()
+void TestHelpViewer::releasedAfterSearching_data()
 {
     QTest::addColumn<int>("searches");
     QTest::newRow("one search") << 1;
     QTest::newRow("a search started over another") << 2;
 }
 
-void TestHelpViewer::releasedWhileSearching()
+void TestHelpViewer::releasedAfterSearching()
 {
     QFETCH(int, searches);
     QWidget *main = showMain();
@@ -455,9 +495,9 @@ void TestHelpViewer::releasedWhileSearching()
     finder->searchEdit()->setText(QStringLiteral("固定幅"));
     for (int i = 0; i < searches; ++i)
         QTest::mouseClick(finder->searchButton(), Qt::LeftButton);
-    QVERIFY(finder->isSearching());
+    QVERIFY(finder->searchResults()->count() > 0);
 
-    // The help closes at once, as when the program ends right after a search was started.
+    // The help closes at once, as when the program ends right after a search.
     viewer()->release();
     QVERIFY(!viewer()->topicsDialog());
 
@@ -503,8 +543,18 @@ void TestHelpViewer::unreadableHelpFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << "missing";
-    QTest::newRow("not a help file") << "not a help file";
     QTest::newRow("no name") << "no name";
+    QTest::newRow("a folder") << "a folder";
+    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("not a help file") << "not a help file";
+    QTest::newRow("another database") << "another database";
+    QTest::newRow("truncated") << "truncated";
+    // The help collection as Qt's help generator makes it, which refers to its compiled
+    // topics in a file of their own: copied alone, it has contents but no pages.
+    QTest::newRow("collection without its topics") << "collection without its topics";
+    QTest::newRow("no search index") << "no search index";
+    QTest::newRow("no contents page") << "no contents page";
 }
 
 void TestHelpViewer::unreadableHelpFile()
@@ -514,15 +564,47 @@ void TestHelpViewer::unreadableHelpFile()
     QVERIFY(main);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QString file;
-    if (kind == QLatin1String("missing")) {
-        file = folder.filePath(QStringLiteral("Orbelain.HLP"));
+    QString file = folder.filePath(QStringLiteral("Orbelain.HLP"));
+    const auto write = [&file](const QByteArray &data) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(data) == data.size();
+    };
+    if (kind == QLatin1String("no name")) {
+        file.clear();
+    } else if (kind == QLatin1String("a folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Orbelain.HLP")));
+    } else if (kind == QLatin1String("unreadable")) {
+        QVERIFY(copyHelpTo(file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        if (QFileInfo(file).isReadable())
+            QSKIP("The file stays readable to this user (root)");
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(write(QByteArray()));
     } else if (kind == QLatin1String("not a help file")) {
-        file = folder.filePath(QStringLiteral("Orbelain.HLP"));
-        QFile garbage(file);
-        QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write("This is no help file.\n");
-        garbage.close();
+        QVERIFY(write("This is no help file.\n"));
+    } else if (kind == QLatin1String("another database")) {
+        QVERIFY(craftHelpFile(file, {QStringLiteral("DROP TABLE NamespaceTable"),
+                                     QStringLiteral("DROP TABLE FolderTable"),
+                                     QStringLiteral("VACUUM")}));
+    } else if (kind == QLatin1String("truncated")) {
+        QFile built(builtHelpFile);
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        QVERIFY(write(built.read(built.size() / 2)));
+    } else if (kind == QLatin1String("collection without its topics")) {
+        QVERIFY(craftHelpFile(
+            file, {QStringLiteral("DROP TABLE %1").arg(QLatin1String(HelpFile::pageTable)),
+                   QStringLiteral("DROP TABLE %1").arg(QLatin1String(HelpFile::searchIndexTable)),
+                   QStringLiteral("DROP TABLE %1").arg(QLatin1String(HelpFile::searchPageTable)),
+                   QStringLiteral("UPDATE NamespaceTable SET FilePath = 'Orbelain.qch'")}));
+    } else if (kind == QLatin1String("no search index")) {
+        QVERIFY(craftHelpFile(
+            file, {QStringLiteral("DROP TABLE %1").arg(QLatin1String(HelpFile::searchIndexTable)),
+                   QStringLiteral("DROP TABLE %1").arg(QLatin1String(HelpFile::searchPageTable))}));
+    } else if (kind == QLatin1String("no contents page")) {
+        QVERIFY(craftHelpFile(
+            file, {QStringLiteral("DELETE FROM %1 WHERE Id = (SELECT FileId FROM FileNameTable "
+                                  "WHERE Name = 'contents.html')")
+                       .arg(QLatin1String(HelpFile::pageTable))}));
     }
     const QStringList before = snapshot(folder.path());
 
@@ -535,10 +617,7 @@ void TestHelpViewer::unreadableHelpFile()
     for (const auto &request : requests) {
         m_messages.clear();
         QVERIFY(!WinHelpA(main, file, request.command, request.data));
-        QCOMPARE(m_messages.size(), 1);
-        if (!file.isEmpty())
-            QVERIFY2(m_messages.first().contains(QDir::toNativeSeparators(file)),
-                     qPrintable(m_messages.first()));
+        QCOMPARE(m_messages, QStringList{cannotOpen(file)});
         QVERIFY(!shown(viewer()->helpWindow()));
         QVERIFY(!shown(viewer()->topicsDialog()));
         QVERIFY(!shown(viewer()->popup()));
@@ -628,32 +707,99 @@ void TestHelpViewer::modalDialogDoesNotBlockItsHelp()
     QCOMPARE(window->parentWidget(), main);
 }
 
-void TestHelpViewer::readOnlyFolder()
+// A help file that lacks one page: the topics it has still open, the one it lacks is
+// reported wherever it is asked for.
+void TestHelpViewer::missingPage()
 {
     QWidget *main = showMain();
     QVERIFY(main);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(copyHelpTo(folder.path()));
-    const QString file = folder.filePath(QFileInfo(builtHelpFile).fileName());
+    const QString file = folder.filePath(QStringLiteral("Orbelain.HLP"));
+    QVERIFY(craftHelpFile(
+        file, {QStringLiteral("DELETE FROM %1 WHERE Id = (SELECT FileId FROM FileNameTable "
+                              "WHERE Name = 'pitch.html')")
+                   .arg(QLatin1String(HelpFile::pageTable))}));
+
+    QVERIFY(WinHelpA(main, file, HELP_CONTEXT, 510));
+    QCOMPARE(fileOf(viewer()->helpWindow()->topic()), QStringLiteral("direction.html"));
+    QVERIFY(m_messages.isEmpty());
+
+    for (const unsigned command : {HELP_CONTEXT, HELP_CONTEXTPOPUP}) {
+        m_messages.clear();
+        QVERIFY(!WinHelpA(main, file, command, 520));
+        QCOMPARE(m_messages, QStringList{cannotOpen(file)});
+        QVERIFY(!shown(viewer()->popup()));
+    }
+    QCOMPARE(fileOf(viewer()->helpWindow()->topic()), QStringLiteral("direction.html"));
+
+    // Chosen in the topics dialog.
+    m_messages.clear();
+    QVERIFY(WinHelpA(main, file, HELP_FINDER, 0));
+    HelpTopicsDialog *finder = viewer()->topicsDialog();
+    search(finder, QStringLiteral("固定幅"));
+    QListWidget *results = finder->searchResults();
+    QListWidgetItem *hit = nullptr;
+    for (int row = 0; row < results->count(); ++row) {
+        if (fileOf(results->item(row)->data(Qt::UserRole).toUrl()) == QLatin1String("pitch.html"))
+            hit = results->item(row);
+    }
+    QVERIFY(hit);
+    results->setFocus();
+    results->setCurrentItem(hit);
+    QTest::keyClick(results, Qt::Key_Return);
+    QCOMPARE(m_messages, QStringList{cannotOpen(file)});
+    QCOMPARE(fileOf(viewer()->helpWindow()->topic()), QStringLiteral("direction.html"));
+}
+
+void TestHelpViewer::readOnlyFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Orbelain.HLP") << "Orbelain.HLP";
+    // The executable renamed, and its help file with it.
+    QTest::newRow("renamed") << "Specimen.HLP";
+}
+
+// The help file is all of the help: alone in a folder that cannot be written, under the
+// name of its executable, every command, topic, keyword and search works, and nothing is
+// written.
+void TestHelpViewer::readOnlyFolder()
+{
+    QFETCH(QString, name);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(name);
+    QVERIFY(copyHelpTo(file));
     setWritable(folder.path(), false);
     const QStringList before = snapshot(folder.path());
-    QCOMPARE(before.size(), 4);
+    QCOMPARE(before.size(), 1);
 
     QVERIFY(WinHelpA(main, file, HELP_CONTENTS, 0));
-    QVERIFY(WinHelpA(main, file, HELP_CONTEXT, 140));
     QVERIFY(!viewer()->helpWindow()->browser()->toPlainText().isEmpty());
+    for (const int context :
+         {110, 120, 130, 140, 150, 160, 170, 180, 190, 240, 500, 510, 520, 530, 540}) {
+        QVERIFY(WinHelpA(main, file, HELP_CONTEXT, quintptr(context)));
+        QVERIFY2(!viewer()->helpWindow()->browser()->toPlainText().isEmpty(),
+                 qPrintable(QString::number(context)));
+    }
     QVERIFY(WinHelpA(main, file, HELP_FINDER, 0));
-    search(viewer()->topicsDialog(), QStringLiteral("固定幅"));
-    QVERIFY(viewer()->topicsDialog()->searchResults()->count() > 0);
+    HelpTopicsDialog *finder = viewer()->topicsDialog();
+    auto *keywords = qobject_cast<QHelpIndexModel *>(finder->keywords()->model());
+    QVERIFY(keywords);
+    QTRY_VERIFY(!keywords->isCreatingIndex() && keywords->rowCount() > 0);
+    search(finder, QStringLiteral("固定幅"));
+    QVERIFY(finder->searchResults()->count() > 0);
     QVERIFY(WinHelpA(main, file, HELP_CONTEXTPOPUP, 520));
+    QVERIFY(!viewer()->popup()->text().isEmpty());
     QTest::qWait(200);
     viewer()->release();
 
     const QStringList after = snapshot(folder.path());
     setWritable(folder.path(), true);
     QCOMPARE(after, before);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
 }
 
 int main(int argc, char **argv)
