@@ -167,28 +167,28 @@ bool VerticalShaper::hasVerticalForm(char32_t codePoint) const
     return substituted;
 }
 
-bool VerticalShaper::shape(const QString &text, qreal pixelSize, std::vector<Glyph> &glyphs) const
+bool VerticalShaper::shape(const QString &text, int from, int length, qreal pixelSize,
+                           std::vector<Glyph> &glyphs, qreal cellAscent) const
 {
-    glyphs.clear();
-    if (!isValid())
+    if (!isValid() || from < 0 || length < 0 || from + length > text.size())
         return false;
+    const int end = from + length;
     hb_font_t *font = d->font.get();
     const int scale = int(std::lround(pixelSize * 64));
     hb_font_set_scale(font, scale, scale);
 
-    // Which characters stand upright, by UTF-16 index.
-    const int length = int(text.size());
+    // Which characters stand upright, by UTF-16 index into the piece.
     std::vector<char> upright(size_t(length), 0);
     bool previous = false;
-    for (int i = 0; i < length;) {
+    for (int i = from; i < end;) {
         char32_t c = text.at(i).unicode();
         int units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+        if (QChar::isHighSurrogate(c) && i + 1 < end && text.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             units = 2;
         }
         bool up = previous;
-        if (i == 0 || !followsBase(c)) {
+        if (i == from || !followsBase(c)) {
             switch (verticalOrientation(c)) {
             case VerticalOrientation::U:
             case VerticalOrientation::Tu:
@@ -202,26 +202,30 @@ bool VerticalShaper::shape(const QString &text, qreal pixelSize, std::vector<Gly
                 break;
             }
         }
-        std::fill_n(upright.begin() + i, units, char(up));
+        std::fill_n(upright.begin() + (i - from), units, char(up));
         previous = up;
         i += units;
     }
 
-    hb_font_extents_t extents{};
-    hb_font_get_h_extents(font, &extents);
-    // The turned em cell lies where the upright glyphs' em box does.
-    const qreal centre = (extents.ascender + extents.descender) / 128.0;
+    // Where the column's centre line lies above the baseline once turned.
+    qreal centre = cellAscent - scale / 128.0;
+    if (cellAscent == DefaultCell) {
+        hb_font_extents_t extents{};
+        hb_font_get_h_extents(font, &extents);
+        centre = (extents.ascender + extents.descender) / 128.0;
+    }
 
     hb_buffer_t *buffer = d->buffer.get();
     const auto *utf16 = reinterpret_cast<const uint16_t *>(text.utf16());
+    const size_t first = glyphs.size();
     qreal pen = 0;
-    for (int start = 0; start < length;) {
-        const bool up = upright[size_t(start)];
-        int end = start + 1;
-        while (end < length && bool(upright[size_t(end)]) == up)
-            ++end;
+    for (int start = from; start < end;) {
+        const bool up = upright[size_t(start - from)];
+        int stop = start + 1;
+        while (stop < end && bool(upright[size_t(stop - from)]) == up)
+            ++stop;
         hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, utf16, length, unsigned(start), end - start);
+        hb_buffer_add_utf16(buffer, utf16, int(text.size()), unsigned(start), stop - start);
         hb_buffer_set_direction(buffer, up ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buffer);
         if (up)
@@ -229,7 +233,7 @@ bool VerticalShaper::shape(const QString &text, qreal pixelSize, std::vector<Gly
         else
             hb_shape(font, buffer, nullptr, 0);
         if (!hb_buffer_allocation_successful(buffer)) {
-            glyphs.clear();
+            glyphs.resize(first);
             return false;
         }
         unsigned count = 0;
@@ -253,7 +257,7 @@ bool VerticalShaper::shape(const QString &text, qreal pixelSize, std::vector<Gly
             pen += g.advance;
             glyphs.push_back(g);
         }
-        start = end;
+        start = stop;
     }
     return true;
 }

@@ -45,9 +45,20 @@ public:
     // the font has neither.
     QByteArray verticalFeature() const;
 
-    // Shapes text at pixelSize pixels to the em, the glyphs in line order. False when
-    // shaping failed (out of memory); glyphs is then empty.
-    bool shape(const QString &text, qreal pixelSize, std::vector<Glyph> &glyphs) const;
+    // Shapes text[from, from + length) at pixelSize pixels to the em and appends the
+    // glyphs in line order; clusters index text. The turned em cell's top lies
+    // cellAscent pixels above the baseline; by default the cell is centred on the
+    // face's line (ascender to descender). False when shaping failed (out of memory).
+    bool shape(const QString &text, int from, int length, qreal pixelSize,
+               std::vector<Glyph> &glyphs, qreal cellAscent = DefaultCell) const;
+    // The whole text, glyphs replaced.
+    bool shape(const QString &text, qreal pixelSize, std::vector<Glyph> &glyphs) const
+    {
+        glyphs.clear();
+        return shape(text, 0, int(text.size()), pixelSize, glyphs);
+    }
+
+    static constexpr qreal DefaultCell = -1e9;
 
 private:
     bool hasVerticalForm(char32_t codePoint) const;

@@ -121,6 +121,7 @@ private slots:
     void turnedCounterClockwiseInCell_data();
     void turnedCounterClockwiseInCell();
     void clustersAndMixedRuns();
+    void partOfTextInGivenCell();
     void emptyAndInvalid();
 };
 
@@ -414,6 +415,39 @@ void TestVerticalText::clustersAndMixedRuns()
     const qreal latin = advanceUnits(font.face.get(), glyphs.front().glyph, false) * PixelSize /
                         font.face->units_per_EM;
     QCOMPARE(pen, 2 * latin + 3 * PixelSize);
+}
+
+void TestVerticalText::partOfTextInGivenCell()
+{
+    // A piece of a line, appended to what is there, its clusters indexing the whole text;
+    // the turned cell where the caller puts it.
+    Font font;
+    QVERIFY(openFont("IPAGothic", font));
+    FT_Face face = font.face.get();
+    VerticalShaper shaper(face);
+    const QString text = QStringLiteral("xあ「y。z");
+    std::vector<VerticalShaper::Glyph> glyphs(1);
+    const qreal cellAscent = 20; // the cell from 20 px above the baseline to 44 below
+    QVERIFY(shaper.shape(text, 1, 4, PixelSize, glyphs, cellAscent));
+    QCOMPARE(glyphs.size(), size_t(5));
+    const int clusters[] = {1, 2, 3, 4};
+    const bool turned[] = {true, true, false, true};
+    qreal pen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VerticalShaper::Glyph &g = glyphs[size_t(i) + 1];
+        QCOMPARE(g.cluster, clusters[i]);
+        QCOMPARE(g.turned, turned[i]);
+        if (g.turned) {
+            const QRectF cell(QPointF(pen, -cellAscent), QSizeF(g.advance, PixelSize));
+            QVERIFY(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inkRect(face, g, PixelSize)));
+        } else {
+            QCOMPARE(g.position, QPointF(pen, 0));
+        }
+        pen += g.advance;
+    }
+    QVERIFY(!shaper.shape(text, 4, 4, PixelSize, glyphs));
+    QVERIFY(!shaper.shape(text, -1, 2, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(5));
 }
 
 void TestVerticalText::emptyAndInvalid()
