@@ -6,8 +6,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 #include <fontconfig/fontconfig.h>
 
@@ -15,56 +19,188 @@
 
 namespace {
 
-QStringList installedOf(const QStringList &candidates)
+struct CharSetDeleter
 {
-    const QStringList families = QFontDatabase::families();
+    void operator()(FcCharSet *c) const
+    {
+        if (c)
+            FcCharSetDestroy(c);
+    }
+};
+using CharSet = std::unique_ptr<FcCharSet, CharSetDeleter>;
+
+// Whether the stand-in of each interface face carries every interface character.
+QHash<QString, bool> &standInCovers()
+{
+    static QHash<QString, bool> covers;
+    return covers;
+}
+
+// The families Qt knows, looked up without case; read once per choice, as Qt's own
+// look-up lists every family each time.
+class QtFamilies
+{
+public:
+    bool contains(const QString &family)
+    {
+        if (!m_read) {
+            const QStringList families = QFontDatabase::families();
+            for (const QString &f : families)
+                m_families.insert(f.toCaseFolded());
+            m_read = true;
+        }
+        return m_families.contains(family.toCaseFolded());
+    }
+
+private:
+    QSet<QString> m_families;
+    bool m_read = false;
+};
+
+QStringList installedOf(const QStringList &candidates, QtFamilies &known)
+{
     QStringList found;
     for (const QString &name : candidates) {
-        if (families.contains(name, Qt::CaseInsensitive))
+        if (!name.isEmpty() && known.contains(name) && !found.contains(name))
             found << name;
     }
     return found;
 }
 
-// The installed family fontconfig picks for Japanese text in the given face, where none
-// of the usual stand-ins is installed.
-QString fontconfigChoice(const QString &face, bool fixed)
+// The family names of a face that Qt knows, in fontconfig's order.
+QStringList familiesOf(FcPattern *face, QtFamilies &known)
+{
+    QStringList names;
+    FcChar8 *name = nullptr;
+    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(name));
+    return installedOf(names, known);
+}
+
+// A request for Japanese text in the given face and spacing, with the configuration's
+// substitutions (its aliases for that face) and defaults applied.
+FontHandles::Pattern japaneseRequest(const QString &face, bool fixed)
 {
     FontHandles::Pattern pattern(FcPatternCreate());
     if (!pattern)
-        return QString();
+        return {};
     const QByteArray family = face.toUtf8();
     if (!FcPatternAddString(pattern.get(), FC_FAMILY,
                             reinterpret_cast<const FcChar8 *>(family.constData())) ||
         !FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8 *>("ja")) ||
         !FcPatternAddInteger(pattern.get(), FC_SPACING, fixed ? FC_MONO : FC_PROPORTIONAL) ||
         !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
-        return QString();
+        return {};
     FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    FcChar8 *matched = nullptr;
-    if (!match || result != FcResultMatch ||
-        FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch || !matched)
-        return QString();
-    return installedOf({QString::fromUtf8(reinterpret_cast<const char *>(matched))}).value(0);
+    return pattern;
 }
 
-void substitute(const QString &face, QStringList standIns, bool fixed)
+// The installed family fontconfig picks for Japanese text in the given face, where none
+// of the usual stand-ins is installed.
+QString fontconfigChoice(const QString &face, bool fixed, QtFamilies &known)
 {
-    if (standIns.isEmpty())
-        standIns = QStringList{fontconfigChoice(face, fixed)};
-    standIns.removeAll(QString());
-    if (!standIns.isEmpty())
-        QFont::insertSubstitutions(face, standIns);
+    const FontHandles::Pattern pattern = japaneseRequest(face, fixed);
+    if (!pattern)
+        return QString();
+    FcResult result = FcResultNoMatch;
+    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    if (!match || result != FcResultMatch)
+        return QString();
+    return familiesOf(match.get(), known).value(0);
+}
+
+CharSet interfaceCharSet()
+{
+    CharSet chars(FcCharSetCreate());
+    if (!chars)
+        return {};
+    for (const char32_t c : interfaceCharacters().toUcs4()) {
+        if (!FcCharSetAddChar(chars.get(), c))
+            return {};
+    }
+    return chars;
+}
+
+// The faces that carry every interface character, best first for Japanese text in the
+// given face and spacing, each as the family names Qt knows it by. Fontconfig tests each
+// face's character set from its cache, so this stays cheap with thousands of fonts.
+QList<QStringList> coveringFaces(const QString &face, bool fixed, QtFamilies &known)
+{
+    const CharSet chars = interfaceCharSet();
+    FontHandles::Pattern query(FcPatternCreate());
+    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_SPACING,
+                                                    FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_LANG,
+                                                    FC_FONTFORMAT, nullptr));
+    if (!chars || !query || !objects || !FcPatternAddCharSet(query.get(), FC_CHARSET, chars.get()))
+        return {};
+    FontHandles::FontSet listed(FcFontList(nullptr, query.get(), objects.get()));
+    if (!listed || listed->nfont == 0)
+        return {};
+    const FontHandles::Pattern request = japaneseRequest(face, fixed);
+    if (!request)
+        return {};
+    FcFontSet *sets[] = {listed.get()};
+    FcResult result = FcResultNoMatch;
+    FontHandles::FontSet sorted(
+        FcFontSetSort(nullptr, sets, 1, request.get(), FcFalse, nullptr, &result));
+    if (!sorted || result != FcResultMatch)
+        return {};
+    QList<QStringList> faces;
+    for (int i = 0; i < sorted->nfont; ++i) {
+        const QStringList names = familiesOf(sorted->fonts[i], known);
+        if (!names.isEmpty())
+            faces << names;
+    }
+    return faces;
+}
+
+// Picks the stand-in of one interface face: the usual faces that carry every interface
+// character first, then any face that does, as fontconfig ranks them; where none does, the
+// first usual face installed, else fontconfig's pick for Japanese.
+void substitute(const QString &face, const QStringList &usual, bool fixed, QtFamilies &known)
+{
+    const QList<QStringList> covering = coveringFaces(face, fixed, known);
+    QString standIn;
+    for (const QString &name : usual) {
+        for (const QStringList &names : covering) {
+            if (names.contains(name, Qt::CaseInsensitive)) {
+                standIn = name;
+                break;
+            }
+        }
+        if (!standIn.isEmpty())
+            break;
+    }
+    if (standIn.isEmpty() && !covering.isEmpty())
+        standIn = covering.first().first();
+    const bool covers = !standIn.isEmpty();
+    if (!covers)
+        standIn = installedOf(usual, known).value(0);
+    if (standIn.isEmpty())
+        standIn = fontconfigChoice(face, fixed, known);
+    QFont::removeSubstitutions(face);
+    standInCovers().insert(face, covers);
+    if (!standIn.isEmpty())
+        QFont::insertSubstitution(face, standIn);
+}
+
+// The font a widget or the application draws with in place of an interface face: its
+// stand-in alone, with font merging off where the stand-in lacks interface characters.
+QFont standInFont(QFont font, const QString &face, const QString &standIn)
+{
+    font.setFamilies({standIn});
+    if (!standInCovers().value(face, false))
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    return font;
 }
 
 // Qt tries the family a font names first and, when no font carries it, works out that
 // name's fallback list before it gets to the substitutes; a font that names several
 // families gets that list at once too. Either is a pass over every installed font for
 // each name, script and style, seconds with thousands of fonts. A widget font that names
-// a substituted face therefore names its first installed stand-in alone; Qt still falls
-// back, lazily, for a character that face lacks.
+// a substituted face therefore names its stand-in alone; where that face lacks interface
+// characters, with font merging off too, since a missing glyph sends Qt through the same
+// pass.
 class InterfaceFaceFilter : public QObject
 {
     Q_OBJECT
@@ -91,9 +227,7 @@ private:
         const QStringList substitutes = QFont::substitutes(design);
         if (substitutes.isEmpty() || isInstalled(design))
             return;
-        QFont standIn = font;
-        standIn.setFamilies({substitutes.first()});
-        widget->setFont(standIn);
+        widget->setFont(standInFont(font, design, substitutes.first()));
     }
 
     bool isInstalled(const QString &family)
@@ -113,16 +247,17 @@ private:
 
 void installJapaneseFaceSubstitutions()
 {
+    QtFamilies known;
     substitute(QStringLiteral("ＭＳ Ｐゴシック"),
-               installedOf({QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
-                            QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
-                            QStringLiteral("Noto Sans CJK JP")}),
-               false);
+               {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+                QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
+                QStringLiteral("Noto Sans CJK JP")},
+               false, known);
     substitute(QStringLiteral("ＭＳ ゴシック"),
-               installedOf({QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                            QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
-                            QStringLiteral("Noto Sans Mono CJK JP")}),
-               true);
+               {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
+                QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
+                QStringLiteral("Noto Sans Mono CJK JP")},
+               true, known);
     QCoreApplication *app = QCoreApplication::instance();
     if (app && !app->findChild<InterfaceFaceFilter *>(QString(), Qt::FindDirectChildrenOnly))
         app->installEventFilter(new InterfaceFaceFilter(app));
@@ -130,10 +265,15 @@ void installJapaneseFaceSubstitutions()
 
 void useJapaneseInterfaceFont()
 {
-    const QStringList standIns = QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック"));
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    const QStringList standIns = QFont::substitutes(face);
     if (standIns.isEmpty())
         return;
-    QFont font = QGuiApplication::font();
-    font.setFamilies({standIns.first()});
-    QGuiApplication::setFont(font);
+    QGuiApplication::setFont(standInFont(QGuiApplication::font(), face, standIns.first()));
+}
+
+bool interfaceStandInsCoverText()
+{
+    const QHash<QString, bool> &covers = standInCovers();
+    return !covers.isEmpty() && !covers.values().contains(false);
 }

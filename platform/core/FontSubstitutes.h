@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QString>
+
 // The windows ask for the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which Linux machines
-// rarely have. Maps them to installed Japanese faces (where none of the usual ones is
-// installed, to the face fontconfig picks for Japanese), so the Japanese interface never
-// falls back to a Latin-only face; and from then on a widget font that names one of them
-// names its first stand-in alone, so that Qt never looks the missing face up through its
-// fallback list (seconds with thousands of fonts installed).
+// rarely have. Maps each to one installed stand-in: the installed face that carries every
+// character of interfaceCharacters(), the usual Japanese faces first; where no face carries
+// them all, the usual face or the one fontconfig picks for Japanese. From then on a widget
+// font that names one of them names its stand-in alone, so that Qt never looks the missing
+// face up through its fallback list (seconds with thousands of fonts installed); and where
+// the stand-in lacks characters, with font merging off, so that they show as boxes instead
+// of sending Qt through every installed font for each one.
 void installJapaneseFaceSubstitutions();
 
 // Qt's own dialogs (the file dialog, message boxes) draw with the application font: give
 // it the stand-in of the interface face, at the size the desktop asks for, so that they
 // show Japanese text in a Japanese face and Qt finds their face at once.
 void useJapaneseInterfaceFont();
+
+// Whether the stand-ins chosen by installJapaneseFaceSubstitutions() carry every character
+// of interfaceCharacters().
+bool interfaceStandInsCoverText();
+
+// Every character the windows and Qt's translated file dialog and message boxes show.
+QString interfaceCharacters();
