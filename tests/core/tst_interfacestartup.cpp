@@ -1,0 +1,170 @@
+// Start-up, the first Save As dialog and the first Delete-all box on thousands of installed
+// families of which none carries the windows' Japanese text: Qt must not search them all
+// for the missing characters.
+// ORBELAIN_STARTUP_FAMILIES sets the number of families, ORBELAIN_STARTUP_EXTRA_DIRS adds
+// font folders (":"-separated), for measuring by hand.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <fontconfig/fontconfig.h>
+
+#include "FontTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/core/FontSubstitutes.h"
+#include "platform/core/Translations.h"
+#include "shell/Startup.h"
+#include "shell/Unit1.h"
+
+namespace {
+
+constexpr int kFamilies = 6000;
+
+// Generous: each takes a fifth of this here at most; the search Qt falls into with font
+// merging on took 4 s for the main window.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLimitMs = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kLimitMs = 10000;
+#else
+constexpr qint64 kLimitMs = 1500;
+#endif
+#else
+constexpr qint64 kLimitMs = 1500;
+#endif
+
+// Writes the families (Latin only, copies of one crafted font with names of their own) and
+// a fonts.conf of them and the extra folders; the number of families, 0 on failure.
+int writeFontSet(const QTemporaryDir &dir, int count, const QStringList &extraDirs)
+{
+    const QByteArray source =
+        FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
+    if (source.isEmpty())
+        return 0;
+    const QString fonts = dir.filePath(QStringLiteral("fonts"));
+    for (int i = 0; i < count; ++i) {
+        const QString sub = fonts + QStringLiteral("/%1").arg(i / 100);
+        if (i % 100 == 0 && !QDir().mkpath(sub))
+            return 0;
+        QByteArray font = source;
+        if (!FontTest::numberNames(font, i) ||
+            !FontTest::writeFile(sub + QStringLiteral("/latin-%1.ttf").arg(i), font))
+            return 0;
+    }
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    if (!FontTest::writeFile(conf, FontTest::fontsConf(QStringList{fonts} + extraDirs,
+                                                       dir.filePath(QStringLiteral("cache")))))
+        return 0;
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+    return count;
+}
+
+} // namespace
+
+class TestInterfaceStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpIsQuick()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        installJapaneseFaceSubstitutions();
+        useJapaneseInterfaceFont();
+        const qint64 chosen = timer.elapsed();
+        createForms();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        // Drawing lays out every text of the window, menu bar included.
+        QVERIFY(!Form1->grab().isNull());
+        const qint64 shown = timer.elapsed();
+        qInfo("stand-ins %s / %s (%s): chosen in %lld ms, main window shown in %lld ms",
+              qPrintable(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).value(0)),
+              qPrintable(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).value(0)),
+              interfaceStandInsCoverText() ? "covering" : "not covering", chosen, shown);
+        QVERIFY2(shown < kLimitMs, qPrintable(QString::number(shown)));
+    }
+
+    void firstSaveAsIsQuick()
+    {
+        QElapsedTimer timer;
+        qint64 opened = -1;
+        Form1->SaveDialog1->setDialogHook([&](QFileDialog *dialog) {
+            if (!dialog->grab().isNull())
+                opened = timer.elapsed();
+            dialog->reject();
+        });
+        timer.start();
+        Form1->FileMenuSaveAs->trigger();
+        Form1->SaveDialog1->setDialogHook({});
+        qInfo("first Save As dialog drawn in %lld ms", opened);
+        QVERIFY(opened >= 0);
+        QVERIFY2(opened < kLimitMs, qPrintable(QString::number(opened)));
+    }
+
+    void firstDeleteAllIsQuick()
+    {
+        QElapsedTimer timer;
+        qint64 opened = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            if (!box->grab().isNull())
+                opened = timer.elapsed();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        poll.start(1);
+        timer.start();
+        Form1->EditMenuDelete->setEnabled(true);
+        Form1->EditMenuDelete->trigger();
+        qInfo("first Delete-all box drawn in %lld ms", opened);
+        QVERIFY(opened >= 0);
+        QVERIFY2(opened < kLimitMs, qPrintable(QString::number(opened)));
+    }
+
+    void cleanupTestCase() { destroyForms(); }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("ORBELAIN_STARTUP_FAMILIES", &given);
+    const QStringList extra = qEnvironmentVariable("ORBELAIN_STARTUP_EXTRA_DIRS")
+                                  .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const int families = writeFontSet(dir, given ? asked : kFamilies, extra);
+    if (families == 0) {
+        qCritical("could not write the font set");
+        return 1;
+    }
+    // Fontconfig reads every new file once and writes its cache, and Qt reads fontconfig's
+    // list: neither is what is measured.
+    QElapsedTimer timer;
+    timer.start();
+    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem))
+        return 1;
+    const qint64 scanned = timer.elapsed();
+    TApplication app(argc, argv);
+    loadJapaneseTranslations();
+    timer.restart();
+    const int qtFamilies = int(QFontDatabase::families().size());
+    qInfo("%d families written, fontconfig read them in %lld ms, Qt lists %d families in "
+          "%lld ms",
+          families, scanned, qtFamilies, timer.elapsed());
+    TestInterfaceStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_interfacestartup.moc"
