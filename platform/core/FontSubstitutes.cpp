@@ -145,13 +145,21 @@ QList<QStringList> coveringFaces(const QString &face, bool fixed, QtFamilies &kn
         FcFontSetSort(nullptr, sets, 1, request.get(), FcFalse, nullptr, &result));
     if (!sorted || result != FcResultMatch)
         return {};
+    // Fontconfig does not score a face that states no spacing (most proportional ones), so
+    // the faces of the wanted pitch go first here, in fontconfig's order.
     QList<QStringList> faces;
+    QList<QStringList> otherPitch;
     for (int i = 0; i < sorted->nfont; ++i) {
         const QStringList names = familiesOf(sorted->fonts[i], known);
-        if (!names.isEmpty())
-            faces << names;
+        if (names.isEmpty())
+            continue;
+        int spacing = FC_PROPORTIONAL;
+        if (FcPatternGetInteger(sorted->fonts[i], FC_SPACING, 0, &spacing) != FcResultMatch)
+            spacing = FC_PROPORTIONAL;
+        // Dual-width faces (Japanese fixed faces with half-width kana) count as fixed.
+        (fixed == (spacing >= FC_DUAL) ? faces : otherPitch) << names;
     }
-    return faces;
+    return faces + otherPitch;
 }
 
 // Picks the stand-in of one interface face: the usual faces that carry every interface

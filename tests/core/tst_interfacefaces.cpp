@@ -1,0 +1,198 @@
+// The interface stand-ins chosen on font sets with and without a face that carries every
+// interface character. Fontconfig reads its configuration once per process, so each set is
+// tried by a child run of this program with a fonts.conf of its own, which reports what it
+// chose and how the windows draw.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/core/Application.h"
+#include "platform/core/FontSubstitutes.h"
+#include "platform/core/Translations.h"
+#include "samplebook/Unit5.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "shell/Startup.h"
+#include "shell/Unit1.h"
+#include "shell/Unit4.h"
+
+namespace {
+
+const char *const kChildVariable = "ORBELAIN_INTERFACE_FACES_CHILD";
+
+const QString kProportionalFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kFixedFace = QStringLiteral("ＭＳ ゴシック");
+
+bool mergingOff(const QFont &font)
+{
+    return font.styleStrategy() & QFont::NoFontMerging;
+}
+
+// What the child reports, one "key=value" line each.
+int reportChoice()
+{
+    loadJapaneseTranslations();
+    installJapaneseFaceSubstitutions();
+    useJapaneseInterfaceFont();
+    createForms();
+    Form1->show();
+    QTextStream out(stdout);
+    const QString proportional = QFont::substitutes(kProportionalFace).join(QLatin1Char(','));
+    const QString fixed = QFont::substitutes(kFixedFace).join(QLatin1Char(','));
+    out << "proportional=" << proportional << "\n"
+        << "fixed=" << fixed << "\n"
+        << "installed="
+        << int(QFontDatabase::hasFamily(proportional) && QFontDatabase::hasFamily(fixed)) << "\n"
+        << "covers=" << int(interfaceStandInsCoverText()) << "\n";
+    // Qt's dialogs draw with the application font.
+    const QFont app = QGuiApplication::font();
+    out << "application=" << app.families().join(QLatin1Char(',')) << "\n"
+        << "applicationMergingOff=" << int(mergingOff(app)) << "\n";
+    // Every widget whose font the windows set: whether it still names an interface face,
+    // which family Qt draws it with and whether it may merge in other fonts.
+    QStringList designs, drawn;
+    int merging = 0, notMerging = 0;
+    for (QWidget *form : std::initializer_list<QWidget *>{Form1, Form2, Form3, Form4, Form5}) {
+        QList<QWidget *> widgets = form->findChildren<QWidget *>();
+        widgets.prepend(form);
+        for (QWidget *widget : widgets) {
+            if (!widget->testAttribute(Qt::WA_SetFont))
+                continue;
+            const QFont font = widget->font();
+            const QString family = font.families().value(0);
+            if (family == kProportionalFace || family == kFixedFace)
+                designs << widget->objectName();
+            const QString shown = QFontInfo(font).family().toLower();
+            if (!drawn.contains(shown))
+                drawn << shown;
+            ++(mergingOff(font) ? notMerging : merging);
+        }
+    }
+    drawn.sort();
+    out << "stillDesignFace=" << designs.join(QLatin1Char(',')) << "\n"
+        << "drawnWith=" << drawn.join(QLatin1Char(',')) << "\n"
+        << "widgetsMerging=" << merging << "\n"
+        << "widgetsNotMerging=" << notMerging << "\n";
+    out.flush();
+    destroyForms();
+    return 0;
+}
+
+} // namespace
+
+class TestInterfaceFaces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void standIns_data()
+    {
+        QTest::addColumn<QStringList>("dirs");
+        QTest::addColumn<QString>("proportional"); // empty: fontconfig's pick for Japanese
+        QTest::addColumn<QString>("fixed");
+        QTest::addColumn<bool>("covers");
+
+        const QString latin = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+        const QString ipa = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic");
+        const QString vl = QStringLiteral("/usr/share/fonts/truetype/vlgothic");
+        const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
+        const QString cover = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/cover");
+        const QString lacking = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/lacking");
+
+        QTest::newRow("Latin only") << QStringList{latin} << QString() << QString() << false;
+        QTest::newRow("IPA") << QStringList{latin, ipa} << "IPAPGothic"
+                             << "IPAGothic" << true;
+        QTest::newRow("VL") << QStringList{latin, vl} << "VL PGothic"
+                            << "VL Gothic" << true;
+        // Korean and Chinese faces of the same files cover the text too.
+        QTest::newRow("Noto") << QStringList{latin, noto} << "Noto Sans CJK JP"
+                              << "Noto Sans Mono CJK JP" << true;
+        QTest::newRow("usual faces first") << QStringList{latin, cover, ipa} << "IPAPGothic"
+                                           << "IPAGothic" << true;
+        QTest::newRow("any covering face, by pitch")
+            << QStringList{latin, cover} << "Orbelain Cover"
+            << "Orbelain Cover Mono" << true;
+        // The usual names, lacking a character of Qt's file dialog.
+        QTest::newRow("covering face before a usual one that lacks a character")
+            << QStringList{latin, lacking, cover} << "Orbelain Cover"
+            << "Orbelain Cover Mono" << true;
+        QTest::newRow("usual face that lacks a character, none covers")
+            << QStringList{latin, lacking} << "IPAPGothic"
+            << "IPAGothic" << false;
+    }
+
+    void standIns()
+    {
+        QFETCH(QStringList, dirs);
+        QFETCH(QString, proportional);
+        QFETCH(QString, fixed);
+        QFETCH(bool, covers);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                          "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+        for (const QString &d : dirs)
+            text += "  <dir>" + d.toUtf8() + "</dir>\n";
+        text += "  <cachedir>" ORBELAIN_INTERFACE_FONTS "/fc-cache</cachedir>\n</fontconfig>\n";
+        QVERIFY(file.write(text) == text.size());
+        file.close();
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QHash<QString, QString> report;
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                report.insert(line.left(eq), line.mid(eq + 1));
+        }
+        qInfo() << report;
+
+        // One installed stand-in each, named as Qt knows it.
+        QCOMPARE(report.value("installed"), QStringLiteral("1"));
+        if (proportional.isEmpty()) {
+            QVERIFY(!report.value("proportional").isEmpty());
+            QVERIFY(!report.value("proportional").contains(QLatin1Char(',')));
+        } else {
+            QCOMPARE(report.value("proportional"), proportional.toLower());
+            QCOMPARE(report.value("fixed"), fixed.toLower());
+        }
+        QCOMPARE(report.value("covers"), QString::number(int(covers)));
+        QCOMPARE(report.value("application"), report.value("proportional"));
+        // Font merging stays on only where the stand-ins carry every interface character.
+        QCOMPARE(report.value("applicationMergingOff"), QString::number(int(!covers)));
+        QCOMPARE(report.value("stillDesignFace"), QString());
+        QVERIFY(report.value(covers ? "widgetsMerging" : "widgetsNotMerging").toInt() > 0);
+        QCOMPARE(report.value(covers ? "widgetsNotMerging" : "widgetsMerging"), "0");
+        // The widgets draw with the stand-ins and nothing else.
+        QStringList standIns{report.value("proportional"), report.value("fixed")};
+        standIns.removeDuplicates();
+        standIns.sort();
+        QCOMPARE(report.value("drawnWith"), standIns.join(QLatin1Char(',')));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        return reportChoice();
+    TestInterfaceFaces test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_interfacefaces.moc"
