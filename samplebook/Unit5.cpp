@@ -1,7 +1,6 @@
 #include "samplebook/Unit5.h"
 
 #include <QCoreApplication>
-#include <QIcon>
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <QShowEvent>
@@ -14,6 +13,7 @@
 #include "platform/core/Cp932.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
+#include "resources/WindowIcon.h"
 #include "samplebook/SampleBookWriter.h"
 #include "samplebook/ScreenDc.h"
 #include "settings/Unit2.h"
@@ -96,7 +96,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     // A dialog border without title-bar buttons: no system menu, no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
-    setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    setWindowIcon(orbelainWindowIcon());
     connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     FormCreate();
 }

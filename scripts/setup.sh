@@ -14,7 +14,7 @@ packages=(
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
   xvfb xauth xdotool imagemagick librsvg2-bin
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db x11-utils
   clang libclang-rt-14-dev llvm
 )
 

@@ -1,12 +1,12 @@
 // The program's entry point: creates the five windows, shows the main window and runs
 // the message loop until it closes.
-#include <QIcon>
 
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
 #include "platform/core/FontSubstitutes.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Translations.h"
+#include "resources/WindowIcon.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char *argv[])
         QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
         QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
         QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+        QGuiApplication::setWindowIcon(orbelainWindowIcon());
         loadJapaneseTranslations();
         installJapaneseFaceSubstitutions();
         useJapaneseInterfaceFont();

@@ -4,7 +4,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
@@ -14,6 +13,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
+#include "resources/WindowIcon.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Unit4.h"
@@ -64,7 +64,7 @@ bool isViewCommandKey(const QKeyEvent *key)
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    setWindowIcon(orbelainWindowIcon());
     for (QCheckBox *box : {CheckBoxSYMBOL, CheckBoxANSI, CheckBoxSHIFTJIS, CheckBox8pt,
                            CheckBox12pt, CheckBox30pt, CheckBox60pt})
         fitCaptionInGroup(box);

@@ -5,6 +5,7 @@
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
+#include "resources/WindowIcon.h"
 
 TForm4 *Form4 = nullptr;
 
@@ -14,7 +15,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    setWindowIcon(orbelainWindowIcon());
     // The memo takes the panel's colour, so it reads as text on the panel.
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, Panel1->palette().color(QPalette::Window));

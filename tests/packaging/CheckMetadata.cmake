@@ -1,7 +1,9 @@
 # cmake -DDESKTOP=... -DMETAINFO=... -DAPP_ID=... -DVERSION=... -DDESCRIPTION=...
-#       -DHOMEPAGE=... -DSOURCE_DIR=... -P CheckMetadata.cmake
+#       -DHOMEPAGE=... -DSOURCE_DIR=... -DWM_CLASS=... -DLICENSE=... -DCOPYRIGHT=...
+#       -P CheckMetadata.cmake
 # The desktop file and the metainfo tell the same story as the version record:
-# one app id, one name, the file description as the Japanese comment, one release.
+# one app id, one name, the file description as the Japanese comment, one release,
+# the window class the program's windows have, and the licence of LICENSE.
 cmake_minimum_required(VERSION 3.25)
 
 set(errors 0)
@@ -21,7 +23,10 @@ expect("${desktop}" "\nExec=orbelain\n" "desktop Exec (the link in the bin folde
 expect("${desktop}" "\nIcon=${APP_ID}\n" "desktop Icon")
 expect("${desktop}" "\nComment[ja]=${DESCRIPTION}\n" "desktop Japanese comment")
 expect("${desktop}" "\nComment=" "desktop English comment")
-expect("${desktop}" "\nCategories=Graphics;Utility;\n" "desktop Categories")
+# One main category (Graphics), with one additional category it allows.
+expect("${desktop}" "\nCategories=Graphics;Publishing;\n" "desktop Categories")
+# An X11 desktop ties a window to its launcher by the window's class.
+expect("${desktop}" "\nStartupWMClass=${WM_CLASS}\n" "desktop StartupWMClass")
 expect("${desktop}" "\nKeywords=フォント;見本帳;font;specimen;\n" "desktop Keywords")
 expect("${desktop}" "\nTerminal=false\n" "desktop Terminal")
 get_filename_component(desktop_name ${DESKTOP} NAME)
@@ -34,6 +39,13 @@ file(READ ${METAINFO} xml)
 expect("${xml}" "<id>${APP_ID}</id>" "metainfo id")
 expect("${xml}" "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>" "metainfo launchable")
 expect("${xml}" "<name>Orbelain</name>" "metainfo name")
+expect("${xml}" "<project_license>${LICENSE}</project_license>" "metainfo project licence")
+
+# LICENSE is the MIT licence with the copyright line the About box shows.
+file(READ ${SOURCE_DIR}/LICENSE licence)
+expect("${licence}" "MIT License\n" "LICENSE title")
+expect("${licence}" "\nCopyright (c) ${COPYRIGHT}\n" "LICENSE copyright line")
+expect("${licence}" "Permission is hereby granted, free of charge," "LICENSE permission notice")
 expect("${xml}" "<summary xml:lang=\"ja\">${DESCRIPTION}</summary>" "metainfo Japanese summary")
 expect("${xml}" "<release version=\"${VERSION}\"" "metainfo release")
 # A pre-release, as the version record's flag says.

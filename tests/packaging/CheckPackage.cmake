@@ -1,9 +1,13 @@
 # cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DSIZES=...
-#       -DBINDIR=... -DAPPDIR=... -DDATADIR=... [-DHELP_PROBE=installed-help.sh]
+#       -DBINDIR=... -DAPPDIR=... -DHELPDIR=... -DDATADIR=... -DMANDIR=...
+#       -DFONT_DEPENDS=... -DLICENSE_FILE=... -DINSTALL_PROBE=simulate-install.py
+#       [-DHELP_PROBE=installed-help.sh] [-DWINDOW_PROBE=installed-window.sh]
 #       -P CheckPackage.cmake
 # Builds the Debian package from the build tree, unpacks it into a scratch root
 # and checks what a user would get: the files, their places, the package's
-# control fields and, with HELP_PROBE, that the unpacked program opens its help.
+# control fields, what lintian says of it, what apt would install with it and,
+# with the probes, that the unpacked program opens its help and shows the window
+# its desktop file describes.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckHelpers.cmake)
 
@@ -40,9 +44,11 @@ check("ctl_Maintainer MATCHES \"^.+ <.+@.+>$\"" "Maintainer '${ctl_Maintainer}' 
 foreach(pkg libqt6sql6-sqlite qt6-translations-l10n qt6-qpa-plugins)
     check("ctl_Depends MATCHES \"(^|, )${pkg}( |,|$)\"" "Depends lacks ${pkg}: ${ctl_Depends}")
 endforeach()
-foreach(pkg fonts-ipafont-gothic fonts-vlgothic fonts-noto-cjk)
-    check("ctl_Recommends MATCHES \"${pkg}\"" "Recommends lacks ${pkg}: ${ctl_Recommends}")
-endforeach()
+# A Japanese face, without which the interface cannot be read, as one of the
+# dependencies, not a recommendation that --no-install-recommends drops.
+string(FIND ", ${ctl_Depends}," ", ${FONT_DEPENDS}," at)
+check("NOT at EQUAL -1" "Depends lacks '${FONT_DEPENDS}': ${ctl_Depends}")
+check("NOT ctl_Recommends MATCHES \"fonts-\"" "a font is only recommended: ${ctl_Recommends}")
 
 # The installed layout.
 execute_process(COMMAND dpkg -x ${debs} ${WORK}/root RESULT_VARIABLE rc)
@@ -85,6 +91,62 @@ if(EXISTS ${metainfo})
         message("${msg}")
     endif()
 endif()
+
+# Stripped as Debian strips: no symbols, no compiler notes.
+if(EXISTS ${exe})
+    execute_process(COMMAND readelf -S -W ${exe} RESULT_VARIABLE rc OUTPUT_VARIABLE sections)
+    check("rc EQUAL 0" "readelf cannot list the sections of the executable")
+    foreach(section .comment .symtab .debug_info)
+        string(REPLACE "." "[.]" section_re "${section}")
+        check("NOT sections MATCHES \" ${section_re} \"" "the packaged executable has a ${section} section")
+    endforeach()
+endif()
+
+# The copyright file in the machine-readable format, with LICENSE's terms.
+set(copyright ${root}/usr/share/doc/orbelain/copyright)
+if(EXISTS ${copyright})
+    file(READ ${copyright} copyright_text)
+    check_has("${copyright_text}"
+              "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+              "the copyright file is not in the machine-readable format")
+    check_has("${copyright_text}" "\nFiles: *\nCopyright: 2026 The Orbelain developers\nLicense: MIT\n"
+              "the copyright file does not license every file under MIT")
+    # The licence paragraph, unfolded, is LICENSE's permission notice and disclaimer.
+    string(REGEX MATCH "\nLicense: MIT\n( [^\n]*\n?)+$" paragraph "${copyright_text}")
+    string(REGEX REPLACE "^\nLicense: MIT\n" "" paragraph "${paragraph}")
+    string(REGEX REPLACE "\n \\.\n" "\n\n" paragraph "${paragraph}")
+    string(REGEX REPLACE "(^|\n) " "\\1" paragraph "${paragraph}")
+    string(STRIP "${paragraph}" paragraph)
+    file(READ ${LICENSE_FILE} licence)
+    string(FIND "${licence}" "Permission is hereby granted" at)
+    string(SUBSTRING "${licence}" ${at} -1 licence)
+    string(STRIP "${licence}" licence)
+    check("paragraph STREQUAL licence" "the copyright file's licence text is not LICENSE's")
+endif()
+
+# The changelog names this very version of the package.
+set(changelog ${root}/usr/share/doc/orbelain/changelog.Debian.gz)
+if(EXISTS ${changelog})
+    execute_process(COMMAND gzip -dc ${changelog} OUTPUT_FILE ${WORK}/changelog RESULT_VARIABLE rc)
+    check("rc EQUAL 0" "changelog.Debian.gz does not decompress")
+    execute_process(COMMAND dpkg-parsechangelog -l ${WORK}/changelog -S Version
+        RESULT_VARIABLE rc OUTPUT_VARIABLE logged OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE err)
+    check("rc EQUAL 0" "dpkg-parsechangelog cannot read the changelog: ${err}")
+    check("logged STREQUAL ctl_Version" "the changelog's version '${logged}' is not the package's '${ctl_Version}'")
+endif()
+
+# lintian, as strict as it goes: no error and no warning. Its whole report is shown.
+execute_process(COMMAND lintian -EvIL +pedantic --color never ${debs}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
+message(STATUS "lintian -EvIL +pedantic:\n${lintian_out}${lintian_err}")
+check("rc EQUAL 0 AND NOT lintian_out MATCHES \"(^|\\n)[EW]: \"" "lintian reports errors or warnings: see above")
+
+# What apt installs with the package, on this machine and on one without a
+# Japanese font.
+execute_process(COMMAND python3 ${INSTALL_PROBE} ${debs} ${FONT_DEPENDS}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE msg ERROR_VARIABLE msg)
+message(STATUS "apt-get install -s --no-install-recommends:\n${msg}")
+check("rc EQUAL 0" "apt would not install a Japanese font with the package: see above")
 
 # Nothing outside /usr, and nothing left from the build.
 file(GLOB top RELATIVE ${root} ${root}/*)
