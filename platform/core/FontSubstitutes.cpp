@@ -121,10 +121,9 @@ CharSet interfaceCharSet()
     return chars;
 }
 
-// The faces that carry every interface character, best first for Japanese text in the
-// given face and spacing, each as the family names Qt knows it by. Fontconfig tests each
-// face's character set from its cache, so this stays cheap with thousands of fonts.
-QList<QStringList> coveringFaces(const QString &face, bool fixed, QtFamilies &known)
+// The installed faces that carry every interface character. Fontconfig tests each face's
+// character set from its cache, so this stays cheap with thousands of fonts.
+FontHandles::FontSet coveringFaces()
 {
     const CharSet chars = interfaceCharSet();
     FontHandles::Pattern query(FcPatternCreate());
@@ -133,54 +132,74 @@ QList<QStringList> coveringFaces(const QString &face, bool fixed, QtFamilies &kn
                                                     FC_FONTFORMAT, nullptr));
     if (!chars || !query || !objects || !FcPatternAddCharSet(query.get(), FC_CHARSET, chars.get()))
         return {};
-    FontHandles::FontSet listed(FcFontList(nullptr, query.get(), objects.get()));
-    if (!listed || listed->nfont == 0)
-        return {};
+    return FontHandles::FontSet(FcFontList(nullptr, query.get(), objects.get()));
+}
+
+// The first usual face among the covering ones, in the order of the usual faces.
+QString firstUsual(const FcFontSet *covering, const QStringList &usual, QtFamilies &known)
+{
+    qsizetype best = usual.size();
+    for (int i = 0; i < covering->nfont && best > 0; ++i) {
+        const QStringList names = familiesOf(covering->fonts[i], known);
+        for (const QString &name : names) {
+            const qsizetype rank = usual.indexOf(name);
+            if (rank >= 0 && rank < best)
+                best = rank;
+        }
+    }
+    return usual.value(best);
+}
+
+// The covering face fontconfig matches best to Japanese text in the given face, among
+// those of the wanted pitch if there are any. Fontconfig does not score a face that states
+// no spacing (most proportional ones), so the pitch is sorted out here.
+QString bestCovering(const FcFontSet *covering, const QString &face, bool fixed, QtFamilies &known)
+{
+    FontHandles::FontSet samePitch(FcFontSetCreate());
+    FontHandles::FontSet otherPitch(FcFontSetCreate());
     const FontHandles::Pattern request = japaneseRequest(face, fixed);
-    if (!request)
-        return {};
-    FcFontSet *sets[] = {listed.get()};
-    FcResult result = FcResultNoMatch;
-    FontHandles::FontSet sorted(
-        FcFontSetSort(nullptr, sets, 1, request.get(), FcFalse, nullptr, &result));
-    if (!sorted || result != FcResultMatch)
-        return {};
-    // Fontconfig does not score a face that states no spacing (most proportional ones), so
-    // the faces of the wanted pitch go first here, in fontconfig's order.
-    QList<QStringList> faces;
-    QList<QStringList> otherPitch;
-    for (int i = 0; i < sorted->nfont; ++i) {
-        const QStringList names = familiesOf(sorted->fonts[i], known);
-        if (names.isEmpty())
-            continue;
+    if (!samePitch || !otherPitch || !request)
+        return QString();
+    for (int i = 0; i < covering->nfont; ++i) {
+        FcPattern *font = covering->fonts[i];
         int spacing = FC_PROPORTIONAL;
-        if (FcPatternGetInteger(sorted->fonts[i], FC_SPACING, 0, &spacing) != FcResultMatch)
+        if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch)
             spacing = FC_PROPORTIONAL;
         // Dual-width faces (Japanese fixed faces with half-width kana) count as fixed.
-        (fixed == (spacing >= FC_DUAL) ? faces : otherPitch) << names;
+        FcFontSet *target = fixed == (spacing >= FC_DUAL) ? samePitch.get() : otherPitch.get();
+        FcPatternReference(font);
+        if (!FcFontSetAdd(target, font)) {
+            FcPatternDestroy(font);
+            return QString();
+        }
     }
-    return faces + otherPitch;
+    for (FcFontSet *set : {samePitch.get(), otherPitch.get()}) {
+        if (set->nfont == 0)
+            continue;
+        FcFontSet *sets[] = {set};
+        FcResult result = FcResultNoMatch;
+        FontHandles::Pattern match(FcFontSetMatch(nullptr, sets, 1, request.get(), &result));
+        if (!match || result != FcResultMatch)
+            continue;
+        const QString family = familiesOf(match.get(), known).value(0);
+        if (!family.isEmpty())
+            return family;
+    }
+    return QString();
 }
 
 // Picks the stand-in of one interface face: the usual faces that carry every interface
-// character first, then any face that does, as fontconfig ranks them; where none does, the
-// first usual face installed, else fontconfig's pick for Japanese.
-void substitute(const QString &face, const QStringList &usual, bool fixed, QtFamilies &known)
+// character first, then the face that does and fontconfig matches best; where none does,
+// the first usual face installed, else fontconfig's pick for Japanese.
+void substitute(const QString &face, const QStringList &usual, bool fixed,
+                const FcFontSet *covering, QtFamilies &known)
 {
-    const QList<QStringList> covering = coveringFaces(face, fixed, known);
     QString standIn;
-    for (const QString &name : usual) {
-        for (const QStringList &names : covering) {
-            if (names.contains(name, Qt::CaseInsensitive)) {
-                standIn = name;
-                break;
-            }
-        }
-        if (!standIn.isEmpty())
-            break;
+    if (covering && covering->nfont > 0) {
+        standIn = firstUsual(covering, usual, known);
+        if (standIn.isEmpty())
+            standIn = bestCovering(covering, face, fixed, known);
     }
-    if (standIn.isEmpty() && !covering.isEmpty())
-        standIn = covering.first().first();
     const bool covers = !standIn.isEmpty();
     if (!covers)
         standIn = installedOf(usual, known).value(0);
@@ -256,16 +275,17 @@ private:
 void installJapaneseFaceSubstitutions()
 {
     QtFamilies known;
+    const FontHandles::FontSet covering = coveringFaces();
     substitute(QStringLiteral("ＭＳ Ｐゴシック"),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
-               false, known);
+               false, covering.get(), known);
     substitute(QStringLiteral("ＭＳ ゴシック"),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
-               true, known);
+               true, covering.get(), known);
     QCoreApplication *app = QCoreApplication::instance();
     if (app && !app->findChild<InterfaceFaceFilter *>(QString(), Qt::FindDirectChildrenOnly))
         app->installEventFilter(new InterfaceFaceFilter(app));
