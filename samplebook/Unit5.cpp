@@ -16,6 +16,7 @@
 #include "resources/WindowIcon.h"
 #include "samplebook/SampleBookWriter.h"
 #include "samplebook/ScreenDc.h"
+#include "settings/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Unit1.h"
@@ -97,6 +98,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
+    keepTextsWhole(this);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     FormCreate();
 }
@@ -140,7 +142,7 @@ void TForm5::FormActivate()
 {
     const int count = Form1->ListBox1->count();
     Application()->setScreenCursor(crHourGlass);
-    Label1->setText(writingText);
+    setStateText(writingText);
     Button1->setText(cancelCaption);
     ProgressBar1->setValue(0);
     Form1->setHint(stoppedHint);
@@ -179,16 +181,22 @@ void TForm5::runFamilies(int count)
         // dialog reads as stopped: one press of Button1 closes it.
         dc.release();
         Application()->setScreenCursor(crDefault);
-        Label1->setText(cancelText);
+        setStateText(cancelText);
         Button1->setText(okCaption);
         Form1->StatusBar1->setPanelText(1, Form1->hint());
         throw;
     }
     dc.release();
-    Label1->setText(finishedText);
+    setStateText(finishedText);
     Form1->setHint(QString());
     Button1->setText(okCaption);
     Application()->setScreenCursor(crDefault);
+}
+
+void TForm5::setStateText(const QString &text)
+{
+    Label1->setText(text);
+    fitText(Label1);
 }
 
 void TForm5::pumpMessages(int written)
@@ -202,7 +210,7 @@ void TForm5::Button1Click()
 {
     Application()->setScreenCursor(crDefault);
     CancelRequested = true;
-    Label1->setText(cancelText);
+    setStateText(cancelText);
     if (Button1->text() == okCaption)
         closeDialog();
     Button1->setText(okCaption);

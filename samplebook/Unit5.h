@@ -49,6 +49,8 @@ private:
     void closeDialog();
     void runFamilies(int count);
     void pumpMessages(int written);
+    // The state line, kept whole in whatever face draws it.
+    void setStateText(const QString &text);
 
     bool m_runPending = false;
     bool m_running = false;

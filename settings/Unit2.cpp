@@ -10,6 +10,7 @@
 #include "settings/FixedHeightItemDelegate.h"
 #include "settings/ListPopupStyle.h"
 #include "settings/OptionDialog.h"
+#include "settings/TextFit.h"
 
 TForm2 *Form2 = nullptr;
 
@@ -31,6 +32,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     setupUi(this);
     setUpOptionDialog(this);
     keepTabStopsOnCheckedRadios(this);
+    keepTextsWhole(this);
     CompactTabStyle::install(PageControl1);
     for (InputMethodEdit *edit : {Edit1, Edit2, Edit3})
         edit->setInputMethodAllowed(false);

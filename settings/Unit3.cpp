@@ -6,6 +6,7 @@
 #include "settings/ByteLimitValidator.h"
 #include "settings/CompactTabStyle.h"
 #include "settings/OptionDialog.h"
+#include "settings/TextFit.h"
 
 TForm3 *Form3 = nullptr;
 
@@ -14,6 +15,7 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     setupUi(this);
     setUpOptionDialog(this);
     keepTabStopsOnCheckedRadios(this);
+    keepTextsWhole(this);
     CompactTabStyle::install(PageControl1);
     for (QLineEdit *edit : {Edit1, Edit2, Edit3})
         edit->setValidator(new ByteLimitValidator(customTextBytes, edit));

@@ -14,6 +14,7 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "resources/WindowIcon.h"
+#include "settings/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Unit4.h"
@@ -43,16 +44,6 @@ void setEnabledIfChanged(QAction *action, bool enabled)
         action->setEnabled(enabled);
 }
 
-// The layout's widths were measured in other fonts: where this machine's font runs wider,
-// widen the check box within its group rather than clip its caption.
-void fitCaptionInGroup(QCheckBox *box)
-{
-    const int room = box->parentWidget()->contentsRect().right() - box->x();
-    const int wanted = qMin(box->sizeHint().width(), room);
-    if (wanted > box->width())
-        box->resize(wanted, box->height());
-}
-
 bool isViewCommandKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
@@ -65,9 +56,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
     setWindowIcon(orbelainWindowIcon());
-    for (QCheckBox *box : {CheckBoxSYMBOL, CheckBoxANSI, CheckBoxSHIFTJIS, CheckBox8pt,
-                           CheckBox12pt, CheckBox30pt, CheckBox60pt})
-        fitCaptionInGroup(box);
+    keepTextsWhole(this);
 
     N2 = MainMenuFile->insertSeparator(FileMenuExit);
     N5 = MainMenuEdit->insertSeparator(EditMenuSelectAll);

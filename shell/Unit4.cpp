@@ -6,6 +6,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
 #include "resources/WindowIcon.h"
+#include "settings/TextFit.h"
 
 TForm4 *Form4 = nullptr;
 
@@ -24,6 +25,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     Memo1->setPlainText(
         QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")
             .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
+    keepTextsWhole(this);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     FormCreate();
 }

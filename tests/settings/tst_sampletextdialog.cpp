@@ -2,6 +2,7 @@
 // 64-byte limit of the custom edits, and commit and revert through every way of closing.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +89,31 @@ QWidget *widget(const QString &name)
 
 const char *const categoryNames[] = {"SYMBOL", "ANSI", "SHIFTJIS"};
 
+// Where the layout puts it. A control with a text keeps at least its layout size and
+// grows only as far as its text needs in the face installed here; any other control has
+// exactly its layout size.
+void verifyPlaced(const QWidget *w, const QRect &layout)
+{
+    QCOMPARE(w->pos(), layout.topLeft());
+    const bool hasText =
+        qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w) ||
+        (qobject_cast<const QLineEdit *>(w) && static_cast<const QLineEdit *>(w)->isReadOnly());
+    if (!hasText || qobject_cast<const QPushButton *>(w)) {
+        QCOMPARE(w->size(), layout.size());
+        return;
+    }
+    QVERIFY2(w->width() >= layout.width() && w->height() >= layout.height(),
+             qPrintable(w->objectName()));
+    const QSize needs = w->sizeHint().expandedTo(
+        QSize(0, QFontMetrics(w->font()).height())); // a label's line, whole
+    QVERIFY2(
+        w->width() == layout.width() || w->width() <= needs.width() + 1,
+        qPrintable(
+            QStringLiteral("%1 %2 > %3").arg(w->objectName()).arg(w->width()).arg(needs.width())));
+    QVERIFY2(w->height() == layout.height() || w->height() <= needs.height(),
+             qPrintable(w->objectName()));
+}
+
 } // namespace
 
 class TestSampleTextDialog : public QObject
@@ -163,7 +189,7 @@ private slots:
         QFETCH(bool, enabled);
         QWidget *w = widget(name);
         QCOMPARE(w->parentWidget()->objectName(), parent);
-        QCOMPARE(w->geometry(), geometry);
+        verifyPlaced(w, geometry);
         QCOMPARE(w->isEnabled(), enabled);
         if (auto *button = qobject_cast<QAbstractButton *>(w))
             QCOMPARE(button->text(), caption);
