@@ -61,7 +61,6 @@ void addAction(CharacterSet &set, QAction *action)
     addText(set, action->statusTip());
     addText(set, action->whatsThis());
     addText(set, action->property("Hint").toString());
-    addText(set, action->shortcut().toString(QKeySequence::NativeText));
     if (action->menu())
         addMenu(set, action->menu());
 }
@@ -71,8 +70,11 @@ void addMenu(CharacterSet &set, QMenu *menu)
     addText(set, menu->title());
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->menu() != menu)
-            addAction(set, action);
+        if (action->menu() == menu)
+            continue;
+        addAction(set, action);
+        // Shortcuts show in menus only.
+        addText(set, action->shortcut().toString(QKeySequence::NativeText));
     }
 }
 
