@@ -11,6 +11,7 @@ Without the fonts, apt must install the first real alternative; with them (this
 machine has one, as the build needs), it must install no font at all, which shows
 that the probe tells the two machines apart.
 """
+import os
 import subprocess
 import sys
 import tempfile
@@ -43,8 +44,10 @@ def names(relation):
 
 
 def simulate(deb, status):
+    # A simulation changes nothing, so it need not wait for (or fail on) the lock
+    # that an apt running beside it holds.
     cmd = ["apt-get", "-s", "-q", "install", "--no-install-recommends",
-           "-o", "Dir::State::status=" + status, deb]
+           "-o", "Debug::NoLocking=1", "-o", "Dir::State::status=" + status, deb]
     run = subprocess.run(cmd, capture_output=True, text=True)
     if run.returncode != 0:
         sys.exit("apt-get -s failed:\n" + run.stdout + run.stderr)
@@ -52,7 +55,8 @@ def simulate(deb, status):
 
 
 def main():
-    deb, group = sys.argv[1], sys.argv[2]
+    # apt takes a path for a package file only when it looks like one.
+    deb, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     alternatives = [a.strip().split()[0] for a in group.split("|")]
     fonts = set(alternatives)
     with open("/var/lib/dpkg/status", encoding="utf-8") as f:
