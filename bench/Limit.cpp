@@ -21,9 +21,19 @@ FontHandles::Face openFace(FT_Library library, const QString &file)
     return FontHandles::Face(face);
 }
 
-// Shapes one line at the given size and returns the number of glyphs.
-unsigned shape(FT_Face face, hb_font_t *font, hb_buffer_t *buffer, const QString &text, int points)
+struct Line
 {
+    const QString &text;
+    int points;
+    bool vertical;
+};
+
+// Shapes one line at its size, renders its glyphs when asked, and counts into result.
+void layOut(FT_Face face, hb_font_t *font, hb_buffer_t *buffer, const Line &line, Work work,
+            Result &result)
+{
+    const QString &text = line.text;
+    const int points = line.points;
     // 96 pixels per inch, as the view draws.
     if (FT_Set_Char_Size(face, 0, points * 64, 96, 96) != 0)
         throw std::runtime_error("cannot size a face");
@@ -32,14 +42,27 @@ unsigned shape(FT_Face face, hb_font_t *font, hb_buffer_t *buffer, const QString
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
                         0, int(text.size()));
     hb_buffer_guess_segment_properties(buffer);
-    hb_shape(font, buffer, nullptr, 0);
-    return hb_buffer_get_length(buffer);
+    static const hb_feature_t verticalForms = {HB_TAG('v', 'e', 'r', 't'), 1, 0, ~0u};
+    hb_shape(font, buffer, line.vertical ? &verticalForms : nullptr, line.vertical ? 1 : 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+    result.glyphs += count;
+    if (work != Work::ShapeAndDraw)
+        return;
+    const FT_Int32 flags = line.vertical ? FT_LOAD_VERTICAL_LAYOUT : FT_LOAD_DEFAULT;
+    for (unsigned i = 0; i < count; ++i) {
+        if (FT_Load_Glyph(face, glyphs[i].codepoint, flags) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            throw std::runtime_error("a glyph does not load or render");
+        if (face->glyph->bitmap.rows > 0)
+            ++result.rendered;
+    }
 }
 
 } // namespace
 
 Result measure(const std::vector<Face> &faces, const QString &headingFile, int headingSize,
-               const std::vector<int> &sizes)
+               const std::vector<int> &sizes, Work work)
 {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
@@ -56,12 +79,13 @@ Result measure(const std::vector<Face> &faces, const QString &headingFile, int h
     const FontHandles::Face heading = openFace(library.get(), headingFile);
     const HarfBuzzHandles::Font headingFont(hb_ft_font_create_referenced(heading.get()));
     for (const Face &f : faces) {
-        result.glyphs +=
-            shape(heading.get(), headingFont.get(), buffer.get(), f.family, headingSize);
+        layOut(heading.get(), headingFont.get(), buffer.get(), {f.family, headingSize, false}, work,
+               result);
         const FontHandles::Face face = openFace(library.get(), f.file);
         const HarfBuzzHandles::Font font(hb_ft_font_create_referenced(face.get()));
         for (int points : sizes)
-            result.glyphs += shape(face.get(), font.get(), buffer.get(), f.sampleText, points);
+            layOut(face.get(), font.get(), buffer.get(), {f.sampleText, points, f.vertical}, work,
+                   result);
     }
     result.nanoseconds = timer.nsecsElapsed();
     return result;

@@ -19,6 +19,7 @@
 #include <array>
 #include <vector>
 
+#include "Memory.h"
 #include "platform/core/Application.h"
 #include "platform/core/SaveDialog.h"
 #include "platform/view/RichEdit.h"
@@ -119,12 +120,14 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     });
     closer.start();
 
+    Memory::record(Memory::sample(), QStringLiteral("beforeRun"), out);
     painted.reset();
     const qint64 start = clock.nsecsElapsed();
     Form1->RunMenuRun->trigger();
     const qint64 commandReturned = clock.nsecsElapsed();
     waitForPaint(painted);
     const qint64 firstPaint = clock.nsecsElapsed();
+    Memory::record(Memory::sample(), QStringLiteral("afterRun"), out);
     Form5->setBeforeMessagePump({});
 
     const int listed = Form1->ListBox1->count();

@@ -1,30 +1,43 @@
 // Benchmark of the Run command on a made font set: times each phase in-process on the
-// offscreen platform against the least work that lays the same book out, and prints the
-// figures as one JSON object.
+// offscreen platform against the least work that lays the same book out, then looks
+// through the book and empties it, and prints the figures as one JSON object. With
+// --startup it times the main window and the first dialogs of a fresh start instead.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
+#include "BrowseMeasure.h"
+#include "EventHooks.h"
 #include "Limit.h"
+#include "Memory.h"
 #include "QtLayout.h"
 #include "RunMeasure.h"
 #include "platform/core/Application.h"
+#include "OrbelainVersion.h"
 #include "platform/core/FontSubstitutes.h"
+#include "platform/core/SaveDialog.h"
+#include "platform/core/Translations.h"
 #include "platform/fonts/FontIndex.h"
+#include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
@@ -73,11 +86,37 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout)
+struct Options
+{
+    bool qtLayout = false;
+    bool bothDirections = false; // direction "両方": the Japanese faces and their "@" twins
+    std::optional<BrowseMeasure::Walk> walk = BrowseMeasure::Walk::Pages;
+    BrowseMeasure::Budget budget;
+};
+
+// What the program's entry point does before it creates the windows.
+void prepareLikeTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    loadJapaneseTranslations();
+    installJapaneseFaceSubstitutions();
+}
+
+int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options &options)
 {
     QJsonObject out;
     const std::vector<SetFont> set = readManifest(setFolder);
     out[QStringLiteral("n")] = qint64(set.size());
+    out[QStringLiteral("bothDirections")] = options.bothDirections;
+    qint64 japanese = 0;
+    for (const SetFont &f : set)
+        japanese += f.japanese ? 1 : 0;
+    // Direction "両方" lists every Japanese face twice, once with its "@".
+    const qint64 expected = qint64(set.size()) + (options.bothDirections ? japanese : 0);
+    out[QStringLiteral("families")] = expected;
 
     // Start-up: Qt's font database, our font index, the five windows.
     QElapsedTimer timer;
@@ -95,7 +134,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     out[QStringLiteral("fontIndexMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("indexedFamilies")] = qint64(indexed);
     timer.restart();
-    installJapaneseFaceSubstitutions();
+    prepareLikeTheProgram();
     useJapaneseInterfaceFont();
     createForms();
     Form1->resize(800, 600);
@@ -108,27 +147,68 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     for (QCheckBox *box :
          {Form1->CheckBox8pt, Form1->CheckBox12pt, Form1->CheckBox30pt, Form1->CheckBox60pt})
         box->setChecked(true);
+    if (options.bothDirections) {
+        // As the user sets it: the radio button, then OK.
+        Form2->RadioButton3->setChecked(true);
+        Form2->CommitControls();
+    }
 
     QTemporaryDir saveFolder;
     if (!saveFolder.isValid())
         throw std::runtime_error("no temporary folder");
-    bool ok = RunMeasure::measureRun(int(set.size()), saveFolder.path(), out);
+    bool ok = RunMeasure::measureRun(int(expected), saveFolder.path(), out);
     // The program's own peak, before the limit and the bare document add theirs.
     out[QStringLiteral("peakResidentKiB")] = qint64(peakResidentKiB());
+
+    const bool pageWalk = options.walk == BrowseMeasure::Walk::Pages;
+    if (options.walk) {
+        BrowseMeasure::Budget budget = options.budget;
+        // Far more than the least work for the book allows (a few ms a family).
+        budget.walkCpuSeconds = std::max(30.0, 0.009 * double(expected));
+        const bool walked = BrowseMeasure::measureWalk(*options.walk, budget, out);
+        out[QStringLiteral("walked")] = walked;
+        Memory::record(Memory::sample(), QStringLiteral("afterWalk"), out);
+        ok = ok && walked;
+    }
+    if (pageWalk) {
+        const bool deleted = BrowseMeasure::deleteAll(out);
+        out[QStringLiteral("deleted")] = deleted;
+        Memory::record(Memory::sample(), QStringLiteral("afterDelete"), out);
+        Memory::record(Memory::trimAndSample(), QStringLiteral("afterDeleteTrim"), out);
+        ok = ok && deleted;
+    }
+    // The other walks leave the least work and the bare document to the page walk's run.
+    if (options.walk && !pageWalk) {
+        out[QStringLiteral("ok")] = ok;
+        std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+        std::fputs("\n", stdout);
+        destroyForms();
+        return ok ? 0 : 1;
+    }
 
     // The limit: the same lines, shaped straight from the font files.
     const QString latinSample = Form3->Edit5->text();
     const QString japaneseSample = Form3->Edit6->text();
     std::vector<Limit::Face> faces;
-    faces.reserve(set.size());
+    faces.reserve(size_t(expected));
     for (const SetFont &f : set)
-        faces.push_back({f.file, f.family, f.japanese ? japaneseSample : latinSample});
-    const Limit::Result limit =
-        Limit::measure(faces, Limit::matchFile(headingFace), headingSize, sampleSizes);
+        faces.push_back({f.file, f.family, f.japanese ? japaneseSample : latinSample, false});
+    if (options.bothDirections) {
+        for (const SetFont &f : set) {
+            if (f.japanese)
+                faces.push_back({f.file, QLatin1Char('@') + f.family, japaneseSample, true});
+        }
+    }
+    const QString headingFile = Limit::matchFile(headingFace);
+    const Limit::Result limit = Limit::measure(faces, headingFile, headingSize, sampleSizes);
     out[QStringLiteral("limitMs")] = ms(limit.nanoseconds);
     out[QStringLiteral("limitGlyphs")] = limit.glyphs;
+    const Limit::Result drawn =
+        Limit::measure(faces, headingFile, headingSize, sampleSizes, Limit::Work::ShapeAndDraw);
+    out[QStringLiteral("limitDrawMs")] = ms(drawn.nanoseconds);
+    out[QStringLiteral("limitDrawGlyphs")] = drawn.rendered;
 
-    if (qtLayout) {
+    if (options.qtLayout && !options.bothDirections) {
         QHash<QString, const SetFont *> byName;
         for (const SetFont &f : set)
             byName.insert(f.family, &f);
@@ -154,19 +234,98 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, bool qtLayout
     return ok ? 0 : 1;
 }
 
+// A fresh start as the program makes it: the time to the main window shown, and to the
+// first Save As dialog and the first Delete-all box opened (each closed at once).
+int startup(TApplication &app, const QElapsedTimer &sinceMain)
+{
+    QJsonObject out;
+    out[QStringLiteral("fontconfig")] = QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"));
+    const auto isMain = [](QWidget *window) { return window == Form1; };
+    EventHooks::OpenClock shown(sinceMain, isMain, {});
+    shown.start();
+    prepareLikeTheProgram();
+    useJapaneseInterfaceFont();
+    createForms();
+    Form1->show();
+    while (!shown.opened())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    out[QStringLiteral("mainWindowMs")] = ms(shown.elapsed());
+    out[QStringLiteral("indexedFamilies")] = qint64(app.fonts().families().size());
+
+    // Save As and Delete all want a book; one line is enough.
+    Form1->RichEdit1->appendLine(QStringLiteral("Orbelain"));
+    Application()->idle();
+    QElapsedTimer clock;
+    clock.start();
+    EventHooks::OpenClock dialog(
+        clock, [](QWidget *window) { return qobject_cast<QFileDialog *>(window) != nullptr; },
+        [](QWidget *window) { static_cast<QFileDialog *>(window)->reject(); });
+    dialog.start();
+    Form1->FileMenuSaveAs->trigger();
+    out[QStringLiteral("saveDialogMs")] = ms(dialog.elapsed());
+
+    EventHooks::OpenClock box(
+        clock, [](QWidget *window) { return qobject_cast<QMessageBox *>(window) != nullptr; },
+        [](QWidget *window) { static_cast<QMessageBox *>(window)->reject(); });
+    Application()->idle();
+    box.start();
+    Form1->EditMenuDelete->trigger();
+    out[QStringLiteral("deleteBoxMs")] = ms(box.elapsed());
+    const bool ok =
+        shown.opened() && dialog.opened() && box.opened() && Form1->RichEdit1->lineCount() == 1;
+    out[QStringLiteral("ok")] = ok;
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    destroyForms();
+    return ok ? 0 : 1;
+}
+
+const char usage[] = "usage: orbelain_bench SET_FOLDER [--qt-layout] [--both]"
+                     " [--walk pages|held|drag|none]\n"
+                     "       orbelain_bench --startup FONTS_CONF\n";
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2) {
-        std::fputs("usage: orbelain_bench SET_FOLDER [--qt-layout]\n", stderr);
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    if (argc < 2 || (qstrcmp(argv[1], "--startup") == 0 && argc != 3)) {
+        std::fputs(usage, stderr);
         return 2;
     }
-    const QString setFolder = QString::fromLocal8Bit(argv[1]);
-    const bool qtLayout = argc > 2 && qstrcmp(argv[2], "--qt-layout") == 0;
-    // fontconfig sees the set alone; the windows draw offscreen.
+    const bool startupCase = qstrcmp(argv[1], "--startup") == 0;
+    const QString setFolder = QString::fromLocal8Bit(argv[startupCase ? 2 : 1]);
+    Options options;
+    for (int i = 2; !startupCase && i < argc; ++i) {
+        if (qstrcmp(argv[i], "--qt-layout") == 0) {
+            options.qtLayout = true;
+        } else if (qstrcmp(argv[i], "--both") == 0) {
+            options.bothDirections = true;
+        } else if (qstrcmp(argv[i], "--walk") == 0 && i + 1 < argc) {
+            const QByteArray walk = argv[++i];
+            if (walk == "pages")
+                options.walk = BrowseMeasure::Walk::Pages;
+            else if (walk == "held")
+                options.walk = BrowseMeasure::Walk::Held;
+            else if (walk == "drag")
+                options.walk = BrowseMeasure::Walk::Drag;
+            else if (walk == "none")
+                options.walk.reset();
+            else {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    // fontconfig sees the set alone (or the configuration given); the windows draw
+    // offscreen.
     qputenv("FONTCONFIG_FILE",
-            QDir(setFolder).filePath(QStringLiteral("fonts.conf")).toLocal8Bit());
+            startupCase ? setFolder.toLocal8Bit()
+                        : QDir(setFolder).filePath(QStringLiteral("fonts.conf")).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QElapsedTimer timer;
@@ -175,7 +334,7 @@ int main(int argc, char *argv[])
     TApplication app(appArgc, argv);
     const qint64 appNs = timer.nsecsElapsed();
     try {
-        return run(app, appNs, setFolder, qtLayout);
+        return startupCase ? startup(app, sinceMain) : run(app, appNs, setFolder, options);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "orbelain_bench: %s\n", e.what());
         return 1;

@@ -2,11 +2,16 @@
 """Makes a font set of N families for the benchmark, or reuses the one already made.
 
 Every family is a copy of one small free font (IPA P Gothic, cut down to the glyphs the
-book and the program's windows draw) under its own family name; every fourth one is a Japanese family, with the
-932 code-page bit and a Japanese name. The set lives in <cache>/set-<N>/ with its own
-fontconfig configuration and cache, so fontconfig sees this set alone.
+book and the program's windows draw, its vertical forms kept) under its own family name;
+every fourth one is a Japanese family, with the 932 code-page bit and a Japanese name.
+The set lives in <cache>/set-<N>/ with its own fontconfig configuration and cache, so
+fontconfig sees this set alone.
 
-Usage: make_fonts.py CACHE_DIR N
+The "latin" kind is N Latin families whose fonts carry ASCII and Latin-1 only, so that
+no font of the set covers the windows' texts; it lives in <cache>/set-latin-<N>/, and
+beside its fonts.conf (the set alone) a fonts-covered.conf adds IPA Gothic's folder.
+
+Usage: make_fonts.py CACHE_DIR N [latin]
 Prints the set's folder.
 """
 
@@ -21,6 +26,8 @@ from fontTools import subset
 from fontTools.ttLib import TTFont
 
 BASE_FONT = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf"
+# The folder of a face that covers every character of the windows.
+COVERING_FOLDER = "/usr/share/fonts/opentype/ipafont-gothic"
 LATIN_SAMPLE = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
 JAPANESE_SAMPLE = "美しいかなと漢字が作り出すさまざまなイメージが紙面を彩る。"
 JAPANESE_FAMILY = "ベンチゴシック"
@@ -33,12 +40,12 @@ CODE_PAGE_LATIN1 = 1 << 0
 CODE_PAGE_932 = 1 << 17
 
 
-def is_japanese(index):
-    return index % 4 == 3
+def is_japanese(index, latin=False):
+    return not latin and index % 4 == 3
 
 
-def family_name(index):
-    if is_japanese(index):
+def family_name(index, latin=False):
+    if is_japanese(index, latin):
         return "%s%05d" % (JAPANESE_FAMILY, index)
     return "Bench Sans %05d" % index
 
@@ -58,22 +65,29 @@ def window_text():
     return "".join(sorted(chars))
 
 
-def glyph_text():
+def latin_text():
+    return "".join(chr(c) for c in range(0x20, 0x7F)) + "".join(chr(c) for c in range(0xA0, 0x100))
+
+
+def glyph_text(latin=False):
+    if latin:
+        return latin_text()
     return ("".join(chr(c) for c in range(0x20, 0x7F)) + JAPANESE_SAMPLE + JAPANESE_FAMILY +
             window_text())
 
 
-def cut_down_base():
+def cut_down_base(latin=False):
     """The base font with only the glyphs the book and the windows draw."""
     font = TTFont(BASE_FONT)
     options = subset.Options()
-    options.layout_features = []
+    # The vertical forms stay, so an "@" face has something vertical to draw.
+    options.layout_features = [] if latin else ["vert"]
     options.hinting = False
     options.name_IDs = []
     options.notdef_outline = True
     options.glyph_names = False
     subsetter = subset.Subsetter(options)
-    subsetter.populate(text=glyph_text())
+    subsetter.populate(text=glyph_text(latin))
     subsetter.subset(font)
     return font
 
@@ -105,23 +119,48 @@ def template(base, japanese):
     return out.getvalue()
 
 
-def generator_stamp(count):
+def generator_stamp(count, latin):
     digest = hashlib.sha256()
     with open(__file__, "rb") as f:
         digest.update(f.read())
-    digest.update(glyph_text().encode("utf-8"))
+    digest.update(glyph_text(latin).encode("utf-8"))
     return "%s %d\n" % (digest.hexdigest()[:16], count)
 
 
-def make_set(folder, count):
+def has_vertical_forms(font_data):
+    font = TTFont(io.BytesIO(font_data))
+    if "GSUB" not in font:
+        return False
+    features = font["GSUB"].table.FeatureList
+    return features is not None and any(
+        record.FeatureTag == "vert" and record.Feature.LookupCount > 0
+        for record in features.FeatureRecord)
+
+
+def write_config(path, folders, cache):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                "<fontconfig>\n" +
+                "".join("  <dir>%s</dir>\n" % folder for folder in folders) +
+                "  <cachedir>%s</cachedir>\n"
+                "  <config><rescan><int>0</int></rescan></config>\n"
+                "</fontconfig>\n" % cache)
+    # Fill fontconfig's cache now, so every bench run starts from a warm cache.
+    env = dict(os.environ, FONTCONFIG_FILE=path)
+    subprocess.run(["fc-cache", "-f"], env=env, check=True)
+
+
+def make_set(folder, count, latin):
     fonts = os.path.join(folder, "fonts")
     os.makedirs(fonts, exist_ok=True)
-    base = cut_down_base()
+    base = cut_down_base(latin)
     marker = PLACEHOLDER.encode("utf-16-be")
     kinds = {False: template(base, False), True: template(base, True)}
+    if not latin and not has_vertical_forms(kinds[True]):
+        sys.exit("make_fonts: the vertical forms did not survive the cut")
     manifest = []
     for index in range(count):
-        japanese = is_japanese(index)
+        japanese = is_japanese(index, latin)
         data = kinds[japanese]
         occurrences = data.count(marker)
         if occurrences == 0:
@@ -130,29 +169,24 @@ def make_set(folder, count):
         file_name = "bench%05d.ttf" % index
         with open(os.path.join(fonts, file_name), "wb") as f:
             f.write(data)
-        manifest.append("%s\t%s\t%s\n" % (file_name, family_name(index),
+        manifest.append("%s\t%s\t%s\n" % (file_name, family_name(index, latin),
                                           "ja" if japanese else "latin"))
     with open(os.path.join(folder, "manifest.tsv"), "w", encoding="utf-8") as f:
         f.writelines(manifest)
-    with open(os.path.join(folder, "fonts.conf"), "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
-                "<fontconfig>\n"
-                "  <dir>%s</dir>\n"
-                "  <cachedir>%s</cachedir>\n"
-                "  <config><rescan><int>0</int></rescan></config>\n"
-                "</fontconfig>\n" % (fonts, os.path.join(folder, "fc-cache")))
-    # Fill fontconfig's cache now, so every bench run starts from a warm cache.
-    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(folder, "fonts.conf"))
-    subprocess.run(["fc-cache", "-f"], env=env, check=True)
+    cache = os.path.join(folder, "fc-cache")
+    write_config(os.path.join(folder, "fonts.conf"), [fonts], cache)
+    if latin:
+        write_config(os.path.join(folder, "fonts-covered.conf"), [fonts, COVERING_FOLDER], cache)
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != "latin"):
         sys.exit(__doc__)
     cache, count = sys.argv[1], int(sys.argv[2])
-    folder = os.path.join(cache, "set-%d" % count)
+    latin = len(sys.argv) == 4
+    folder = os.path.join(cache, ("set-latin-%d" if latin else "set-%d") % count)
     stamp_path = os.path.join(folder, "complete")
-    stamp = generator_stamp(count)
+    stamp = generator_stamp(count, latin)
     try:
         with open(stamp_path, encoding="utf-8") as f:
             if f.read() == stamp:
@@ -163,7 +197,7 @@ def main():
     if os.path.exists(folder):
         subprocess.run(["rm", "-rf", "--", folder], check=True)
     print("making %d fonts in %s" % (count, folder), file=sys.stderr)
-    make_set(folder, count)
+    make_set(folder, count, latin)
     with open(stamp_path, "w", encoding="utf-8") as f:
         f.write(stamp)
     print(folder)
