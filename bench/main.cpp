@@ -157,6 +157,8 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     if (!saveFolder.isValid())
         throw std::runtime_error("no temporary folder");
     bool ok = RunMeasure::measureRun(int(expected), saveFolder.path(), out);
+    // The bare document lays out the same list, which Delete all empties.
+    const QStringList listed = Form1->ListBox1->itemTexts();
     // The program's own peak, before the limit and the bare document add theirs.
     out[QStringLiteral("peakResidentKiB")] = qint64(peakResidentKiB());
 
@@ -214,7 +216,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
             byName.insert(f.family, &f);
         FontIndex &index = app.fonts();
         std::vector<QtLayout::Family> families;
-        for (const QString &name : Form1->ListBox1->itemTexts()) {
+        for (const QString &name : listed) {
             const SetFont *f = byName.value(name);
             if (!f)
                 throw std::runtime_error("a listed family not in the set: " + name.toStdString());

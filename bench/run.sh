@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Benchmark of the Run command: makes (or reuses) font sets of 1,000, 5,000 and 10,000
-# families, runs the real command on each in-process and prints the table of phases and
-# ratios. Usage: bash bench/run.sh [N ...]
+# Benchmark of the Run command and of looking through the book: makes (or reuses) font
+# sets of 1,000, 5,000 and 10,000 families, runs the real command on each in-process,
+# then, each in a fresh process, PageDown to the end, PageDown held, and the scroll bar
+# dragged; the same with direction "両方" at 1,000 and 10,000; and start-up on 10,000
+# Latin-only families with and without a face that covers the windows' texts. Prints the
+# table of phases and ratios. Usage: bash bench/run.sh [N ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +19,17 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/orbelain-bench"
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
+bench="$build/bench/orbelain_bench"
+
+measure() { # NAME ARGS...: one process, its figures in NAME.json
+  local name=$1
+  shift
+  echo "running $name" >&2
+  if ! "$bench" "$@" >"$results/$name.json" 2>"$results/$name.log"; then
+    tail -n 20 "$results/$name.log" >&2
+    echo "bench: $name did not complete (figures in $results/$name.json)" >&2
+  fi
+}
 
 sizes=("$@")
 [ "${#sizes[@]}" -gt 0 ] || sizes=(1000 5000 10000)
@@ -23,12 +37,20 @@ for n in "${sizes[@]}"; do
   set_dir=$("$python" bench/make_fonts.py "$cache" "$n")
   extra=()
   [ "$n" = 1000 ] && extra=(--qt-layout)
-  echo "running N = $n" >&2
-  if ! "$build/bench/orbelain_bench" "$set_dir" "${extra[@]}" \
-      >"$results/$n.json" 2>"$results/$n.log"; then
-    cat "$results/$n.log" >&2
-    echo "bench: the run on $n families failed (figures in $results/$n.json)" >&2
-    exit 1
+  measure "$n" "$set_dir" "${extra[@]}"
+  measure "$n-held" "$set_dir" --walk held
+  measure "$n-drag" "$set_dir" --walk drag
+  if [ "$n" = 1000 ] || [ "$n" = 10000 ]; then
+    measure "$n-both" "$set_dir" --both
+    measure "$n-both-held" "$set_dir" --both --walk held
+    measure "$n-both-drag" "$set_dir" --both --walk drag
   fi
 done
-"$python" bench/table.py $(for n in "${sizes[@]}"; do printf "%s/%s.json " "$results" "$n"; done)
+
+latin=$("$python" bench/make_fonts.py "$cache" 10000 latin)
+for i in 1 2 3; do
+  measure "startup-bare-$i" --startup "$latin/fonts.conf"
+  measure "startup-covered-$i" --startup "$latin/fonts-covered.conf"
+done
+
+"$python" bench/table.py "$results"

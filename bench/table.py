@@ -1,17 +1,52 @@
 #!/usr/bin/python3
-"""Prints the benchmark's figures and ratios from the JSON files of orbelain_bench."""
+"""Prints the benchmark's figures and ratios from the JSON files of orbelain_bench.
 
+Usage: table.py RESULTS_DIR
+The folder holds N.json (the run and the PageDown walk), N-held.json and N-drag.json for
+each N, the same with "-both" after N for direction "両方", and startup-bare-I.json and
+startup-covered-I.json."""
+
+import glob
 import json
+import os
+import re
+import statistics
 import sys
 
+MB = 1e6
 
-def load(paths):
-    runs = []
-    for path in paths:
+
+def load(path):
+    try:
         with open(path, encoding="utf-8") as f:
-            runs.append(json.load(f))
-    runs.sort(key=lambda r: r["n"])
-    return runs
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def load_runs(folder):
+    """One record per column: the run with its walks merged in, keyed (N, both)."""
+    runs = {}
+    failed = []
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        match = re.fullmatch(r"(\d+)(-both)?(?:-(held|drag))?\.json", os.path.basename(path))
+        if not match:
+            continue
+        data = load(path)
+        if data is None:
+            failed.append(os.path.basename(path))
+            continue
+        key = (int(match.group(1)), bool(match.group(2)))
+        walk = match.group(3)
+        record = runs.setdefault(key, {"walks": {}})
+        record["walks"][walk or "pages"] = data
+        # Each walk's figures from its own process.
+        if walk is None:
+            record.update({k: v for k, v in data.items()
+                           if not k.startswith("held") and not k.startswith("drag")})
+        else:
+            record.update({k: v for k, v in data.items() if k.startswith(walk)})
+    return [runs[k] for k in sorted(runs)], failed
 
 
 def fmt(value, unit=""):
@@ -29,18 +64,38 @@ def verdict(value, limit):
     return "ok" if value <= limit else "MISSED"
 
 
+def per_family(r, key):
+    return r[key] / r["families"] if key in r else None
+
+
+def mem(r, prefix):
+    if prefix + "ResidentKiB" not in r:
+        return None
+    return "%.0f (%.0f) MB" % (r[prefix + "ResidentKiB"] * 1024 / MB,
+                               r[prefix + "HeapKiB"] * 1024 / MB)
+
+
+def print_table(header, rows):
+    widths = [max(len(str(line[i])) for line in [header, *rows]) for i in range(len(header))]
+    for line in [header, *rows]:
+        print("  ".join(str(c).ljust(widths[0]) if i == 0 else str(c).rjust(widths[i])
+                        for i, c in enumerate(line)))
+
+
 def main():
-    runs = load(sys.argv[1:])
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    runs, failed = load_runs(sys.argv[1])
     if not runs:
-        sys.exit("usage: table.py RESULT.json ...")
-    by_n = {r["n"]: r for r in runs}
-    header = ["", *("N = %d" % r["n"] for r in runs)]
+        sys.exit("table.py: no results in " + sys.argv[1])
+    header = ["", *("N = %d%s" % (r["n"], " 両方" if r["bothDirections"] else "") for r in runs)]
     rows = []
 
     def row(label, key=None, unit=" ms", get=None):
         values = [get(r) if get else r.get(key) for r in runs]
         rows.append([label, *(fmt(v, unit if not isinstance(v, bool) else "") for v in values)])
 
+    row("Families in the book", "families", unit="")
     row("Start-up, outside the ratios:", get=lambda r: None)
     row("  Qt's font database", "qtFontDatabaseMs")
     row("  Qt's first font lookup", "qtFirstFontMs")
@@ -57,57 +112,146 @@ def main():
     row("Save As (dialog included)", "saveAsMs")
     row("  of it after the dialog", "saveAfterDialogMs")
     row("Limit: FreeType + HarfBuzz", "limitMs")
+    row("Limit to draw: and load + render glyphs", "limitDrawMs")
     row("Bare QTextDocument layout", "qtLayoutMs")
-    row("Peak resident memory", unit=" MiB", get=lambda r: r["peakResidentKiB"] / 1024.0)
+    row("Peak resident memory (the run)", unit=" MiB", get=lambda r: r["peakResidentKiB"] / 1024.0)
     row("Costliest family (pump to pump)", "costliestFamilyMs")
     row("  median family", "medianFamilyMs")
     row("  before the first pump", "beforeFirstPumpMs")
     row("  after the last pump", "afterLastPumpMs")
     row("Families written / bar at the count", unit="",
-        get=lambda r: "%d/%d, %d/%d" % (r["lines"] // 5, r["n"], r["barValue"], r["barMaximum"]))
-
-    widths = [max(len(str(line[i])) for line in [header, *rows]) for i in range(len(header))]
-    for line in [header, *rows]:
-        print("  ".join(str(c).ljust(widths[0]) if i == 0 else str(c).rjust(widths[i])
-                        for i, c in enumerate(line)))
+        get=lambda r: "%d/%d, %d/%d" % (r["lines"] // 5, r["families"], r["barValue"],
+                                        r["barMaximum"]))
+    row("Browsing, viewport", unit="", get=lambda r: "%d × %d" % tuple(r["viewport"])
+        if "viewport" in r else None)
+    row("PageDown to the end: pages", "pageWalkPages", unit="")
+    row("  reached the end / over budget", unit="",
+        get=lambda r: "%s / %s" % (fmt(r.get("pageWalkAtEnd")), fmt(r.get("pageWalkOverBudget")))
+        if "pageWalkAtEnd" in r else None)
+    row("  CPU", "pageWalkCpuMs")
+    row("  CPU per page", "pageWalkCpuPerPageMs")
+    row("  costliest page / median page", unit="",
+        get=lambda r: "%s / %s" % (fmt(r["pageWalkCostliestPageMs"], " ms"),
+                                   fmt(r["pageWalkMedianPageMs"], " ms"))
+        if "pageWalkPages" in r else None)
+    row("  CPU per family", get=lambda r: per_family(r, "pageWalkCpuMs"))
+    row("  least work to draw, per family", get=lambda r: per_family(r, "limitDrawMs"))
+    row("Memory, resident (heap in use):", get=lambda r: None)
+    row("  before the run", unit="", get=lambda r: mem(r, "beforeRun"))
+    row("  after the run", unit="", get=lambda r: mem(r, "afterRun"))
+    row("  after PageDown to the end", unit="", get=lambda r: mem(r, "afterWalk"))
+    row("  after Delete all", unit="", get=lambda r: mem(r, "afterDelete"))
+    row("  and malloc_trim(0)", unit="", get=lambda r: mem(r, "afterDeleteTrim"))
+    row("  Delete-all box opened in", "deleteBoxMs")
+    row("PageDown held, 30 a second: presses", "heldPresses", unit="")
+    row("  behind, longest / median", unit="",
+        get=lambda r: "%s / %s" % (fmt(r["heldBehindMaxMs"], " ms"),
+                                   fmt(r["heldBehindMedianMs"], " ms"))
+        if "heldBehindMaxMs" in r else None)
+    row("  paints / longest without one", unit="",
+        get=lambda r: "%d / %s" % (r["heldPaints"], fmt(r["heldLongestBetweenPaintsMs"], " ms"))
+        if "heldPaints" in r else None)
+    row("  reached the end", "heldAtEnd", unit="")
+    row("  CPU", "heldCpuMs")
+    row("Scroll bar dragged, 200 moves in 20 s", unit="",
+        get=lambda r: "%d moves, %d merged" % (r["dragMoves"], r["dragMerged"])
+        if "dragMoves" in r else None)
+    row("  behind, longest / median", unit="",
+        get=lambda r: "%s / %s" % (fmt(r["dragBehindMaxMs"], " ms"),
+                                   fmt(r["dragBehindMedianMs"], " ms"))
+        if "dragBehindMaxMs" in r else None)
+    row("  paints / longest without one", unit="",
+        get=lambda r: "%d / %s" % (r["dragPaints"], fmt(r["dragLongestBetweenPaintsMs"], " ms"))
+        if "dragPaints" in r else None)
+    row("  reached the bottom", "dragAtEnd", unit="")
+    row("  CPU", "dragCpuMs")
+    print_table(header, rows)
 
     print()
     print("Ratios (target):")
     results = []
 
     def ratio(label, value, limit):
+        if value is None:
+            results.append(False)
+            print("  %-60s %9s  (<= %g)  MISSING" % (label, "-", limit))
+            return
         results.append(value <= limit)
-        print("  %-52s %7.3f  (<= %g)  %s" % (label, value, limit, verdict(value, limit)))
+        print("  %-60s %9.3f  (<= %g)  %s" % (label, value, limit, verdict(value, limit)))
 
-    for n in (1000, 10000):
-        if n in by_n:
-            r = by_n[n]
-            ratio("run / limit at N = %d" % n, r["runMs"] / r["limitMs"], 3)
-    if 1000 in by_n and 10000 in by_n:
-        small, large = by_n[1000], by_n[10000]
-        ratio("run per family at 10,000 / at 1,000",
-              (large["runMs"] / large["n"]) / (small["runMs"] / small["n"]), 1.25)
-    for r in runs:
-        n = r["n"]
-        copy = r["selectAllCopyMs"] + r["clipboardReadMs"]
-        ratio("Save As / run at N = %d" % n, r["saveAsMs"] / r["runMs"], 1)
-        ratio("  of it after the dialog / run at N = %d" % n, r["saveAfterDialogMs"] / r["runMs"], 1)
-        ratio("Select all, Copy and read back / run at N = %d" % n, copy / r["runMs"], 1)
-        ratio("Ctrl+End with paint / run at N = %d" % n, r["ctrlEndMs"] / r["runMs"], 0.05)
-        gap = max(r["beforeFirstPumpMs"], r["afterLastPumpMs"])
-        ratio("longest stretch outside a family / costliest family, N = %d" % n,
-              gap / r["costliestFamilyMs"], 1)
-    if 1000 in by_n and "qtLayoutMs" in by_n[1000]:
-        r = by_n[1000]
-        print("  %-52s %7.3f  (contrast)" % ("bare QTextDocument / limit at N = 1000",
-                                            r["qtLayoutMs"] / r["limitMs"]))
-        print("  %-52s %7.3f  (contrast)" % ("run / bare QTextDocument at N = 1000",
-                                            r["runMs"] / r["qtLayoutMs"]))
-    checks = all(r["ok"] and r["complete"] for r in runs)
+    def get(r, key):
+        return r.get(key) if r else None
+
+    for both in (False, True):
+        by_n = {r["n"]: r for r in runs if r["bothDirections"] == both}
+        tag = " 両方" if both else ""
+        for n in (1000, 10000):
+            if n in by_n:
+                r = by_n[n]
+                ratio("run / limit at N = %d%s" % (n, tag), r["runMs"] / r["limitMs"], 3)
+        if 1000 in by_n and 10000 in by_n:
+            small, large = by_n[1000], by_n[10000]
+            ratio("run per family at 10,000 / at 1,000%s" % tag,
+                  (large["runMs"] / large["families"]) / (small["runMs"] / small["families"]),
+                  1.25)
+            a, b = small.get("pageWalkCpuPerPageMs"), large.get("pageWalkCpuPerPageMs")
+            ratio("CPU per page at 10,000 / at 1,000%s" % tag,
+                  b / a if a and b else None, 1.25)
+        for r in sorted(by_n.values(), key=lambda r: r["n"]):
+            n = r["n"]
+            at = "at N = %d%s" % (n, tag)
+            copy = r["selectAllCopyMs"] + r["clipboardReadMs"]
+            ratio("Save As / run %s" % at, r["saveAsMs"] / r["runMs"], 1)
+            ratio("  of it after the dialog / run %s" % at, r["saveAfterDialogMs"] / r["runMs"], 1)
+            ratio("Select all, Copy and read back / run %s" % at, copy / r["runMs"], 1)
+            ratio("Ctrl+End with paint / run %s" % at, r["ctrlEndMs"] / r["runMs"], 0.05)
+            gap = max(r["beforeFirstPumpMs"], r["afterLastPumpMs"])
+            ratio("longest stretch outside a family / costliest family %s" % at,
+                  gap / r["costliestFamilyMs"], 1)
+            walked = r.get("pageWalkAtEnd") and not r.get("pageWalkOverBudget")
+            browse = per_family(r, "pageWalkCpuMs") if walked else None
+            ratio("browsing CPU per family / least work to draw %s" % at,
+                  browse / per_family(r, "limitDrawMs") if browse else None, 3)
+            grown = (r["afterWalkResidentKiB"] - r["afterRunResidentKiB"]) * 1024 / MB \
+                if walked and "afterWalkResidentKiB" in r else None
+            ratio("resident MB after browsing - after the run %s" % at, grown, 100)
+            back = abs(r["afterDeleteTrimResidentKiB"] - r["beforeRunResidentKiB"]) * 1024 / MB \
+                if "afterDeleteTrimResidentKiB" in r else None
+            ratio("resident MB after Delete all, |less before the run| %s" % at, back, 30)
+            for walk, label in (("held", "PageDown held"), ("drag", "scroll bar dragged")):
+                done = r.get(walk + "AtEnd") and not r.get(walk + "Stopped") and \
+                    r.get(walk + "Unshown") == 0
+                ratio("%s: longest behind, s, %s" % (label, at),
+                      r[walk + "BehindMaxMs"] / 1000 if done else None, 1)
+
+    bare = [load(p) for p in sorted(glob.glob(os.path.join(sys.argv[1], "startup-bare-*.json")))]
+    covered = [load(p) for p in
+               sorted(glob.glob(os.path.join(sys.argv[1], "startup-covered-*.json")))]
+    if bare or covered:
+        print()
+        print("Start-up on 10,000 Latin-only families, median of %d: none covers the windows'"
+              " texts / IPA Gothic added" % len(bare))
+        for key, label in (("mainWindowMs", "main window shown"),
+                           ("saveDialogMs", "first Save As dialog opened"),
+                           ("deleteBoxMs", "first Delete-all box opened")):
+            a = [r[key] for r in bare if r and r.get("ok")]
+            b = [r[key] for r in covered if r and r.get("ok")]
+            if not a or not b or len(a) != len(bare) or len(b) != len(covered):
+                ratio(label + ": a case did not complete", None, 2)
+                continue
+            ma, mb = statistics.median(a), statistics.median(b)
+            print("  %-40s %9.1f ms / %9.1f ms" % (label, ma, mb))
+            ratio("  " + label + ", without / with", ma / mb, 2)
+
+    checks = all(r["walks"]["pages"].get("complete") and
+                 all(w.get("ok") for w in r["walks"].values()) for r in runs
+                 if "pages" in r["walks"])
     print()
-    print("Every family written, bar at the count, commands done: %s" % fmt(checks))
+    if failed:
+        print("No figures from: %s" % ", ".join(failed))
+    print("Every family written, bar at the count, commands and walks done: %s" % fmt(checks))
     print("Targets met: %d of %d" % (sum(results), len(results)))
-    return 0 if checks else 1
+    return 0 if checks and not failed else 1
 
 
 if __name__ == "__main__":
