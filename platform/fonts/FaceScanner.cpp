@@ -250,10 +250,12 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
         }
     }
     if (!chosen) {
-        for (const auto &c : candidates) {
-            if (!c.family.isEmpty()) {
-                out.faceName = c.family;
-                out.fullName = c.full;
+        // None can be written whole: the English name, with a "?" for each character
+        // CP932 lacks, as the rule of falling back to English has it; then the others.
+        for (const int k : {1, 0, 2}) {
+            if (!candidates[k].family.isEmpty()) {
+                out.faceName = candidates[k].family;
+                out.fullName = candidates[k].full;
                 break;
             }
         }

@@ -57,11 +57,38 @@ QString foldName(const QString &name)
     return name.toCaseFolded();
 }
 
-// A name as it comes back from the CP932 field: cut to the field, unencodable
-// characters become what the bytes say.
+// A name as it is written into the CP932 field: each character CP932 cannot encode is
+// the one "?" written for it, and the cut counts those written bytes, never splitting a
+// double-byte character.
 QByteArray fieldBytes(const QString &name, int maxBytes)
 {
-    return Cp932::fromUnicode(Cp932::leftBytes(name, maxBytes));
+    QByteArray out;
+    for (char32_t cp : name.toUcs4()) {
+        char bytes[2];
+        const int n = Cp932::encode(cp, bytes);
+        if (out.size() + std::max(n, 1) > maxBytes)
+            break;
+        if (n == 0)
+            out.append('?');
+        else
+            out.append(bytes, n);
+    }
+    return out;
+}
+
+// Where no installed font has the name: the interface faces are Japanese faces.
+void describeInterfaceFace(const QString &faceName, FaceInfo &info)
+{
+    if (info.installed)
+        return;
+    const QString key = foldName(faceName);
+    if (key == foldName(FontIndex::proportionalInterfaceFace())) {
+        info.charSet = SHIFTJIS_CHARSET;
+        info.pitch = VARIABLE_PITCH;
+    } else if (key == foldName(FontIndex::fixedInterfaceFace())) {
+        info.charSet = SHIFTJIS_CHARSET;
+        info.pitch = FIXED_PITCH;
+    }
 }
 
 void copyField(char *field, int size, const QByteArray &bytes)
@@ -483,8 +510,10 @@ FaceInfo FontIndex::faceInfo(const QString &faceName)
                 break;
             }
         }
-        if (!info.installed)
+        if (!info.installed) {
+            describeInterfaceFace(faceName, info);
             return info;
+        }
         // Metrics, where a real font carries the name.
         if (const IndexedFamily *real = d->find(faceName)) {
             info.ascender = real->ascender;
@@ -499,8 +528,10 @@ FaceInfo FontIndex::faceInfo(const QString &faceName)
         return info;
     }
     const IndexedFamily *f = d->find(faceName);
-    if (!f)
+    if (!f) {
+        describeInterfaceFace(faceName, info);
         return info;
+    }
     info.installed = true;
     info.charSet = f->charsets.front();
     info.pitch = f->pitch;
@@ -557,6 +588,16 @@ QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
     if (pointSize > 0)
         font.setPointSizeF(pointSize);
     return font;
+}
+
+QString FontIndex::proportionalInterfaceFace()
+{
+    return QStringLiteral("ＭＳ Ｐゴシック");
+}
+
+QString FontIndex::fixedInterfaceFace()
+{
+    return QStringLiteral("ＭＳ ゴシック");
 }
 
 void FontIndex::setFabricated(std::optional<std::vector<FabricatedFont>> fonts)

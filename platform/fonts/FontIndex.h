@@ -70,7 +70,14 @@ public:
     // once, sorted: the screen's list of installed font names.
     QStringList screenFontNames();
 
+    // What the view needs of a face name. The two Japanese interface faces, where no
+    // installed font carries them, answer as the Japanese faces the program draws them
+    // with: SHIFTJIS_CHARSET, variable or fixed pitch (still not installed).
     FaceInfo faceInfo(const QString &faceName);
+    // The windows' Japanese faces, which the program stands in for with installed faces;
+    // the first is also the view's default face.
+    static QString proportionalInterfaceFace(); // "ＭＳ Ｐゴシック"
+    static QString fixedInterfaceFace();        // "ＭＳ ゴシック"
     // A font that draws exactly the named face ("@X" draws with X), at the given size:
     // the fontconfig family, foundry and style Qt knows the face's file by. For a name
     // that is not installed, the application's default font at that size.

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
 
 namespace {
@@ -124,7 +126,15 @@ public:
     {
         const QFont font = document.defaultFont();
         m_defaultHalfPoints = font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF() * 2)) : 24;
-        fontIndex(font.family(), DEFAULT_CHARSET, DEFAULT_PITCH);
+        // The view's default face, that of text written without a face of its own: the
+        // window's font, named as the book names it (not the family drawing it here).
+        const QString face = FontIndex::proportionalInterfaceFace();
+        FaceInfo info;
+        if (TApplication *app = Application())
+            info = app->fonts().faceInfo(face);
+        else
+            info = FaceInfo{false, SHIFTJIS_CHARSET, VARIABLE_PITCH};
+        fontIndex(face, info.charSet, info.pitch);
     }
 
     QByteArray write(int from, int to);

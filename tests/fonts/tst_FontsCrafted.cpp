@@ -41,6 +41,14 @@ const QString kLatin32 = QStringLiteral("Orbelain Thirty-Two Bytes Name!!");
 const QString kSpecialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
 const QString kSpecialsJa = QStringLiteral("表示{ソ}\\能書体");
 
+// Names CP932 cannot encode, as they are written: one "?" for each such character.
+const QString kWrittenA = QStringLiteral("H3 ") + QString(28, u'?');
+const QString kWrittenB = QStringLiteral("H3 ") + QString(20, u'?') + u'B' + QString(7, u'?');
+const QString kWrittenC = QStringLiteral("H3 ") + QString(27, u'?') + u'C';
+const QString kWrittenD = QStringLiteral("H3") + QString(27, u'?') + u'試'; // 31 bytes
+const QString kWrittenE = QStringLiteral("H3 ") + QString(27, u'?');        // 30 bytes
+const QString kBothUnencodable = QStringLiteral("Orbelain ?? Hangul");
+
 const Charsets kAllBits = {128, 0,   238, 204, 161, 162, 177, 178, 186,
                            163, 222, 134, 129, 136, 130, 77,  255, 2};
 
@@ -94,6 +102,9 @@ void TestFontsCrafted::initTestCase()
     QCOMPARE(Cp932::byteLength(kLatin31), 31);
     QCOMPARE(Cp932::byteLength(kLatin32), 32);
     QCOMPARE(Cp932::fromUnicode(QStringLiteral("ソ表能")), QByteArray("\x83\\\x95\\\x94\\"));
+    // The edits' limits still count a character CP932 lacks as 2 bytes; only the
+    // enumeration's name fields count what is written.
+    QCOMPARE(Cp932::byteLength(QStringLiteral("H3 ") + QString(30, QChar(0xE9))), 63);
     QVERIFY(QDir().mkpath(kExtraDir));
     removeExtraFonts();
     m_all = FontTest::enumerate();
@@ -140,6 +151,20 @@ void TestFontsCrafted::facts_data()
         << "@オルベラン明朝" << tt << 128 << variable << "@オルベラン明朝 標準";
     QTest::newRow("name CP932 cannot encode falls back to English")
         << "Orbelain Fallback" << tt << 0 << variable << "Orbelain Fallback";
+    QTest::newRow("unencodable name cut by its written bytes")
+        << kWrittenA << tt << 0 << variable << "H3 " + QString(30, u'?');
+    QTest::newRow("unencodable name differing at written byte 24")
+        << kWrittenB << tt << 0 << variable << "H3 " + QString(20, u'?') + "B" + QString(9, u'?');
+    QTest::newRow("unencodable name differing at written byte 31")
+        << kWrittenC << tt << 0 << variable << kWrittenC + "??";
+    QTest::newRow("double-byte character ending at written byte 31: kept")
+        << kWrittenD << tt << 0 << variable << kWrittenD + u'験';
+    QTest::newRow("double-byte character that would end at written byte 32: left out")
+        << kWrittenE << tt << 0 << variable << kWrittenE + u'試';
+    QTest::newRow("neither name encodable: the English one, written")
+        << kBothUnencodable << tt << 128 << variable << kBothUnencodable;
+    QTest::newRow("neither name encodable, vertical")
+        << "@" + kBothUnencodable << tt << 128 << variable << "@" + kBothUnencodable;
     QTest::newRow("a NUL ends the name")
         << "Orbelain Nul Name" << tt << 0 << variable << "Orbelain Nul Name Full";
     QTest::newRow("no Windows names: fontconfig's family")
@@ -239,6 +264,8 @@ void TestFontsCrafted::notDelivered_data()
     QTest::newRow("English name beside a Japanese one") << "Orbelain Long Name";
     QTest::newRow("the unencodable name") << "試験한글書体";
     QTest::newRow("the unencodable name as CP932 spells it") << "試験??書体";
+    QTest::newRow("unencodable names cut as if 2 bytes each") << "H3 " + QString(14, u'?');
+    QTest::newRow("neither name encodable: not the Japanese one") << "試験??書体二";
     QTest::newRow("symbol cmap has no vertical face") << "@Orbelain Symbol Cmap";
     QTest::newRow("SYMBOL and Greek have no vertical face") << "@Orbelain Greek Symbol";
     QTest::newRow("Type 1 has no vertical face") << "@Nimbus Sans";
@@ -259,6 +286,13 @@ void TestFontsCrafted::onceEach()
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Twin")), 1);
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Nimbus Sans")), 1);
     QCOMPARE(Application()->fonts().screenFontNames().count(kLongVertical), 1);
+    // Names that differ within their 31 written bytes stay apart, each its own family.
+    for (const QString &face : {kWrittenA, kWrittenB, kWrittenC, kWrittenD, kWrittenE}) {
+        QCOMPARE(FontTest::faceNames(m_all).count(face), 1);
+        const std::vector<Delivered> own = FontTest::enumerateFamily(face);
+        QCOMPARE(own.size(), size_t(1));
+        QCOMPARE(Cp932::fromUnicode(own.front().faceName).size(), face == kWrittenE ? 30 : 31);
+    }
 }
 
 void TestFontsCrafted::drawFontResolvesFile_data()

@@ -447,8 +447,17 @@ void TestFontsDebian::faceInfo_data()
                             << "/usr/share/fonts/truetype/libreoffice/opens___.ttf";
     QTest::newRow("other case") << "dejavu sans" << true << 0 << int(VARIABLE_PITCH)
                                 << kDejaVu + "DejaVuSans.ttf";
-    QTest::newRow("not installed")
-        << "ＭＳ Ｐゴシック" << false << int(DEFAULT_CHARSET) << int(DEFAULT_PITCH) << QString();
+    QTest::newRow("not installed") << "Orbelain No Such Face" << false << int(DEFAULT_CHARSET)
+                                   << int(DEFAULT_PITCH) << QString();
+    // The interface faces, not installed, are the Japanese faces the program draws them in.
+    QTest::newRow("proportional interface face")
+        << "ＭＳ Ｐゴシック" << false << 128 << int(VARIABLE_PITCH) << QString();
+    QTest::newRow("fixed interface face")
+        << "ＭＳ ゴシック" << false << 128 << int(FIXED_PITCH) << QString();
+    QTest::newRow("interface face, other case")
+        << "ｍｓ ゴシック" << false << 128 << int(FIXED_PITCH) << QString();
+    QTest::newRow("interface face's vertical name: no such face")
+        << "@ＭＳ ゴシック" << false << int(DEFAULT_CHARSET) << int(DEFAULT_PITCH) << QString();
 }
 
 void TestFontsDebian::faceInfo()

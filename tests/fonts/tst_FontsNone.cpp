@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 #include "FontTestSupport.h"
 #include "RtfReader.h"
 #include "platform/core/Application.h"
@@ -76,23 +78,27 @@ private slots:
     void faceWithoutFontIsStillWritten_data()
     {
         QTest::addColumn<QString>("face");
-        QTest::newRow("standard heading face") << QStringLiteral("ＭＳ Ｐゴシック");
-        QTest::newRow("empty face name") << QString();
+        QTest::addColumn<int>("charSet"); // the heading's
+        // The interface face is a Japanese face even with nothing to draw it.
+        QTest::newRow("standard heading face") << QStringLiteral("ＭＳ Ｐゴシック") << 128;
+        QTest::newRow("empty face name") << QString() << int(DEFAULT_CHARSET);
     }
 
     void faceWithoutFontIsStillWritten()
     {
         QFETCH(QString, face);
+        QFETCH(int, charSet);
         AddHeadingLine(Form1, QStringLiteral("見出し"), face, 12);
         Form1->ListBox1->addSorted(QStringLiteral("IPAゴシック"));
         AddSampleLine(Form1, 0, QStringLiteral("見本"), 30);
         QCOMPARE(Form1->RichEdit1->toPlainText(), QStringLiteral("見出し\n見本\n"));
-        for (const auto &[position, name] :
-             {std::pair{0, face}, std::pair{4, QStringLiteral("IPAゴシック")}}) {
+        for (const auto &[position, name, expected] :
+             {std::tuple{0, face, charSet},
+              std::tuple{4, QStringLiteral("IPAゴシック"), int(DEFAULT_CHARSET)}}) {
             Form1->RichEdit1->setSelStart(position);
             Form1->RichEdit1->setSelLength(1);
             QCOMPARE(Form1->RichEdit1->selFaceName(), name);
-            QCOMPARE(Form1->RichEdit1->selCharset(), int(DEFAULT_CHARSET));
+            QCOMPARE(Form1->RichEdit1->selCharset(), expected);
         }
         RtfBook book;
         const QString error = readRtf(Form1->RichEdit1->rtf(), book);

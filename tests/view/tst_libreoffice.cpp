@@ -21,6 +21,9 @@ namespace {
 const QString ipaGothic = QStringLiteral("IPAゴシック");
 const QString dejaVu = QStringLiteral("DejaVu Sans");
 const QString oddFace = QStringLiteral("Odd {;} \\ Face");
+const QString ipaGothicVertical = QStringLiteral("@IPAゴシック");
+const QString interfaceProportional = QStringLiteral("ＭＳ Ｐゴシック");
+const QString interfaceFixed = QStringLiteral("ＭＳ ゴシック");
 
 struct Line
 {
@@ -31,7 +34,8 @@ struct Line
 };
 
 // The book: headings at the margin, sample lines indented, Japanese text, RTF specials,
-// characters CP932 lacks, two lines from one call, an empty sample and a tab.
+// characters CP932 lacks, two lines from one call, an empty sample, a tab, a vertical
+// face and the interface faces.
 const QList<Line> &bookLines()
 {
     static const QList<Line> lines{
@@ -47,6 +51,13 @@ const QList<Line> &bookLines()
         {QStringLiteral("tab\there"), ipaGothic, 60, 20},
         {oddFace, dejaVu, 12, 0},
         {QStringLiteral("{odd}"), oddFace, 12, 20},
+        // A vertical face's "@" name, and the two interface faces (the first is the view's
+        // default face, the font table's first entry).
+        {ipaGothicVertical, ipaGothic, 12, 0},
+        {QStringLiteral("縦書き abc"), ipaGothicVertical, 30, 20},
+        {interfaceProportional, interfaceProportional, 12, 0},
+        {QStringLiteral("見本 abc"), interfaceProportional, 12, 20},
+        {QStringLiteral("見本 abc"), interfaceFixed, 12, 20},
     };
     return lines;
 }

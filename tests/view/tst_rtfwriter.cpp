@@ -24,13 +24,24 @@ private slots:
     }
     void cleanup() { m_view.reset(); }
 
+    // The default font is the view's default face, the window's "ＭＳ Ｐゴシック", with the
+    // character set and pitch of the Japanese face it stands for: not the family that
+    // draws the view's font here.
     void header()
     {
         writeLine(*m_view, "abc", "DejaVu Sans", 12, 0);
         const QByteArray rtf = m_view->rtf();
-        QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset1 "
-                                "DejaVu Sans;}"),
+        QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128"
+                                "\\fprq2 \\uc2\\u-211\\'82\\'6c\\u-205\\'82\\'72 "
+                                "\\u-208\\'82\\'6f\\u12468\\'83\\'53\\u12471\\'83\\'56"
+                                "\\u12483\\'83\\'62\\u12463\\'83\\'4e;}"
+                                "{\\f1\\fnil\\fcharset0\\fprq2 DejaVu Sans;}}"),
                  rtf.constData());
+        RtfBook book;
+        QCOMPARE(readRtf(rtf, book), QString());
+        QCOMPARE(book.fonts.first().name, QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(book.fonts.first().charset, 128);
+        QCOMPARE(book.fonts.first().pitch, 2); // VARIABLE_PITCH
         QVERIFY(rtf.trimmed().endsWith('}'));
     }
 
@@ -78,13 +89,52 @@ private slots:
         QVERIFY(rtf.contains("{\\f3\\fnil\\fcharset2\\fprq2 Symbol;}"));
         // Unknown pitch: no \fprq; the name's specials escaped.
         QVERIFY(rtf.contains("{\\f4\\fnil\\fcharset1 Unknown \\{\\'3b\\} \\\\;}"));
-        QCOMPARE(rtf.count("\\fcharset128"), 1);
+        QCOMPARE(rtf.count("\\fcharset128"), 2); // the default face and IPAゴシック
         RtfBook book;
         QCOMPARE(readRtf(rtf, book), QString());
         QCOMPARE(book.fonts.size(), 5);
         QCOMPARE(book.fonts[1].name, QString("IPAゴシック"));
         QCOMPARE(book.fonts[4].name, QString("Unknown {;} \\"));
         QCOMPARE(book.fonts[4].pitch, -1);
+    }
+
+    // The font table from the program's own font index, on the installed fonts: the
+    // interface faces, not installed, are Japanese faces of their pitch (the proportional
+    // one is the default font's entry); a name no font has has no character set.
+    void fontTableFromFontIndex_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("font"); // its entry
+        QTest::addColumn<int>("charset");
+        QTest::addColumn<int>("pitch"); // -1: not written
+        QTest::newRow("proportional interface face: the default font")
+            << "ＭＳ Ｐゴシック" << 0 << 128 << 2;
+        QTest::newRow("fixed interface face") << "ＭＳ ゴシック" << 1 << 128 << 1;
+        QTest::newRow("installed Japanese face") << "IPAゴシック" << 1 << 128 << 1;
+        QTest::newRow("its vertical face") << "@IPAゴシック" << 1 << 128 << 1;
+        QTest::newRow("installed proportional Japanese face") << "IPA Pゴシック" << 1 << 128 << 2;
+        QTest::newRow("installed Latin face") << "DejaVu Sans" << 1 << 0 << 2;
+        QTest::newRow("no such face") << "Orbelain No Such Face" << 1 << 1 << -1;
+        QTest::newRow("an interface face's \"@\" name: no such face")
+            << "@ＭＳ ゴシック" << 1 << 1 << -1;
+    }
+    void fontTableFromFontIndex()
+    {
+        QFETCH(QString, face);
+        QFETCH(int, font);
+        QFETCH(int, charset);
+        QFETCH(int, pitch);
+        TRichEdit view; // the application's font index answers
+        writeLine(view, "見本", face, 12, 0);
+        RtfBook book;
+        QCOMPARE(readRtf(view.rtf(), book), QString());
+        QCOMPARE(book.fonts.size(), font + 1);
+        QCOMPARE(book.fonts[font].name, face);
+        QCOMPARE(book.fonts[font].charset, charset);
+        QCOMPARE(book.fonts[font].pitch, pitch);
+        QCOMPARE(book.fonts[0].name, QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(book.fonts[0].charset, 128);
+        QCOMPARE(book.paragraphs.first().runs.first().font, font);
     }
 
     // Each run names its face for Latin, high-ANSI and double-byte text.
