@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -132,6 +133,20 @@ bool numberNames(QByteArray &font, int number)
         font.replace(t.offset, t.length, table);
     }
     return found;
+}
+
+QString writtenName(const QString &name, int maxBytes)
+{
+    QString out;
+    int bytes = 0;
+    for (const char32_t cp : name.toUcs4()) {
+        const int n = Cp932::encodedLength(cp);
+        if (bytes + std::max(n, 1) > maxBytes)
+            break;
+        bytes += std::max(n, 1);
+        out += n ? QString::fromUcs4(&cp, 1) : QStringLiteral("?");
+    }
+    return out;
 }
 
 QByteArray readFile(const QString &path)

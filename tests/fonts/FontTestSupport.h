@@ -46,6 +46,10 @@ std::vector<TableRecord> tableDirectory(const QByteArray &font);
 // five digits: the crafted sources carry that mark in their names.
 bool numberNames(QByteArray &font, int number);
 
+// A name as the enumeration writes it into a field of maxBytes: each character CP932
+// lacks is one "?", and the cut falls at a character boundary.
+QString writtenName(const QString &name, int maxBytes = 31);
+
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 

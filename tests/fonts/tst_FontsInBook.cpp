@@ -117,8 +117,8 @@ QString matchedFamily(const QFont &font)
 }
 
 // Empty when font draws the face: the file Qt matched carries a family name that gives
-// the face (cut to 31 bytes, or "@" and the name, cut), and QFontInfo reports that file's
-// family. Else what went wrong.
+// the face (as written in 31 bytes, or "@" and the name, so written), and QFontInfo reports that
+// file's family. Else what went wrong.
 QString drawsFace(const QString &face, const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
@@ -127,8 +127,8 @@ QString drawsFace(const QString &face, const QFont &font)
     const QStringList names = familyNames(raw.fontTable("name"));
     bool gives = false;
     for (const QString &name : names) {
-        gives = gives || Cp932::leftBytes(name, 31) == face ||
-                Cp932::leftBytes(QLatin1Char('@') + name, 31) == face;
+        gives = gives || FontTest::writtenName(name) == face ||
+                FontTest::writtenName(QLatin1Char('@') + name) == face;
     }
     const QString matched = matchedFamily(font);
     if (!gives || !names.contains(matched))
