@@ -22,6 +22,10 @@ enum Property {
     // Paragraph indents in points, as the view's API has them (Qt's margins are pixels).
     FirstIndent,
     LeftIndent,
+    // The file the face is drawn from (QByteArray, local encoding) and the face's index
+    // in it; missing: the view's default face.
+    FontFile,
+    FaceIndex,
 };
 
 } // namespace BookFormat

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QScreen>
+#include <QSet>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "platform/view/BookFormat.h"
+#include "platform/view/LineShaper.h"
 
 namespace {
 
@@ -56,16 +58,56 @@ qreal BookLayout::blockTop(int blockNumber) const
     return margin() + m_heights.prefix(blockNumber) / Unit;
 }
 
+int BookLayout::blockAt(qreal y) const
+{
+    const_cast<BookLayout *>(this)->flush();
+    return m_heights.find(std::llround(std::max<qreal>(0, y - margin()) * Unit));
+}
+
 int BookLayout::laidOutBlockCount() const
 {
     const_cast<BookLayout *>(this)->flush();
-    return int(std::count(m_laid.begin(), m_laid.end(), 1));
+    return int(m_lines.size());
+}
+
+bool BookLayout::drawsInDefaultFace(int blockNumber) const
+{
+    const auto it = m_lines.find(blockNumber);
+    return it != m_lines.end() && it->second.fallback;
+}
+
+void BookLayout::setDefaultFace(const QByteArray &file, int index)
+{
+    if (file == m_defaultFile && index == m_defaultIndex)
+        return;
+    m_defaultFile = file;
+    m_defaultIndex = index;
+    m_defaultUnitsKnown = false;
+    // Every height and line that used the old default face is stale.
+    m_lines.clear();
+    std::fill(m_laid.begin(), m_laid.end(), 0);
+    m_formatMetrics.clear();
+    m_pending = false;
+    m_heights.clear();
+    m_laid.clear();
+    if (!m_deferred) {
+        flush();
+        emit update(QRectF());
+        emit documentSizeChanged(documentSize());
+    }
+}
+
+void BookLayout::releaseCaches()
+{
+    m_lines.clear();
+    std::fill(m_laid.begin(), m_laid.end(), 0);
+    m_faceCache.clear();
+    m_glyphCache.clear();
 }
 
 void BookLayout::resetCaches()
 {
-    m_formatHeights.clear();
-    m_defaultHeights.clear();
+    m_formatMetrics.clear();
 }
 
 void BookLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -76,8 +118,10 @@ void BookLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // the page size reports the whole document as added.
     if (length <= 1 || (from == 0 && charsRemoved == 0 && charsAdded == length))
         resetCaches();
-    if (length <= 1)
+    if (length <= 1) {
         m_maxWidth = 0;
+        releaseCaches();
+    }
 
     if (!m_pending) {
         m_pending = true;
@@ -110,6 +154,14 @@ void BookLayout::setDeferred(bool deferred)
     }
 }
 
+void BookLayout::dropLine(int number)
+{
+    if (number >= 0 && size_t(number) < m_laid.size() && m_laid[size_t(number)]) {
+        m_lines.erase(number);
+        m_laid[size_t(number)] = 0;
+    }
+}
+
 void BookLayout::flush()
 {
     QTextDocument *doc = document();
@@ -136,15 +188,16 @@ void BookLayout::flush()
         oldLast = oldCount - 1;
     }
 
-    bool anyLaid = false;
-    for (int i = first; i <= oldLast && i < oldCount; ++i)
-        anyLaid = anyLaid || m_laid[size_t(i)];
-    if (anyLaid) {
-        QTextBlock block = doc->findBlockByNumber(first);
-        for (int i = first; i <= last && block.isValid(); ++i, block = block.next()) {
-            if (n != oldCount || m_laid[size_t(i)])
-                block.layout()->clearLayout();
+    // Lines of the changed blocks go; those after them move with their blocks.
+    if (!m_lines.empty()) {
+        std::unordered_map<int, Line> kept;
+        for (auto &[number, line] : m_lines) {
+            if (number < first)
+                kept.emplace(number, std::move(line));
+            else if (number > oldLast)
+                kept.emplace(number + (n - oldCount), std::move(line));
         }
+        m_lines = std::move(kept);
     }
 
     if (n == oldCount) {
@@ -174,98 +227,274 @@ void BookLayout::flush()
     }
 }
 
-qint64 BookLayout::formatHeight(int formatIndex, const QTextCharFormat &format)
+const BookLayout::UnitMetrics &BookLayout::defaultUnits()
 {
-    if (formatIndex >= 0 && size_t(formatIndex) < m_formatHeights.size() &&
-        m_formatHeights[size_t(formatIndex)] >= 0)
-        return m_formatHeights[size_t(formatIndex)];
+    if (!m_defaultUnitsKnown) {
+        m_defaultUnitsKnown = true;
+        m_defaultUnits = UnitMetrics();
+        if (FaceCache::Face *face = m_faceCache.open(m_defaultFile, m_defaultIndex)) {
+            FT_Face ft = face->ft.get();
+            if (FT_IS_SCALABLE(ft) && ft->units_per_EM > 0) {
+                m_defaultUnits.ascender = ft->ascender;
+                m_defaultUnits.descender = -ft->descender;
+                m_defaultUnits.lineGap =
+                    std::max(0, ft->height - m_defaultUnits.ascender - m_defaultUnits.descender);
+                m_defaultUnits.unitsPerEm = ft->units_per_EM;
+            }
+        }
+    }
+    return m_defaultUnits;
+}
 
-    const QFont defaultFont = document()->defaultFont();
-    qreal points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
-                                                                  : defaultFont.pointSizeF();
-    if (points <= 0)
-        points = 12;
-    qreal pixels = 0;
-    const int unitsPerEm = format.intProperty(BookFormat::UnitsPerEm);
-    if (unitsPerEm > 0) {
-        const qreal scale = points * dpi() / 72 / unitsPerEm;
-        pixels = std::ceil(format.intProperty(BookFormat::Ascender) * scale) +
-                 std::ceil(format.intProperty(BookFormat::Descender) * scale) +
-                 std::max<qreal>(0, std::round(format.intProperty(BookFormat::LineGap) * scale));
+qreal BookLayout::pointsOf(const QTextCharFormat &format) const
+{
+    qreal points = format.hasProperty(QTextFormat::FontPointSize)
+                       ? format.fontPointSize()
+                       : document()->defaultFont().pointSizeF();
+    return points > 0 ? points : 12;
+}
+
+BookLayout::Metrics BookLayout::scaled(const UnitMetrics &units, qreal points) const
+{
+    Metrics m;
+    const qreal scale = points * dpi() / 72 / units.unitsPerEm;
+    m.ascent = toUnits(std::ceil(units.ascender * scale));
+    m.below = toUnits(std::ceil(units.descender * scale) +
+                      std::max<qreal>(0, std::round(units.lineGap * scale)));
+    return m;
+}
+
+BookLayout::Metrics BookLayout::formatMetrics(int formatIndex, const QTextCharFormat &format)
+{
+    if (formatIndex >= 0 && size_t(formatIndex) < m_formatMetrics.size() &&
+        m_formatMetrics[size_t(formatIndex)].ascent >= 0)
+        return m_formatMetrics[size_t(formatIndex)];
+    const qreal points = pointsOf(format);
+    Metrics metrics;
+    UnitMetrics units;
+    units.unitsPerEm = format.intProperty(BookFormat::UnitsPerEm);
+    if (units.unitsPerEm > 0 && !format.property(BookFormat::FontFile).toByteArray().isEmpty()) {
+        units.ascender = format.intProperty(BookFormat::Ascender);
+        units.descender = format.intProperty(BookFormat::Descender);
+        units.lineGap = format.intProperty(BookFormat::LineGap);
+        metrics = scaled(units, points);
+    } else if (const UnitMetrics &d = defaultUnits(); d.unitsPerEm > 0) {
+        metrics = scaled(d, points);
     } else {
-        const int key = int(std::lround(points * 64));
-        auto it = m_defaultHeights.constFind(key);
-        if (it != m_defaultHeights.constEnd())
-            return *it;
-        QFont font = defaultFont;
+        // No default face to measure: what Qt says of the view's font.
+        QFont font = document()->defaultFont();
         font.setPointSizeF(points);
-        const QFontMetricsF metrics(font);
-        pixels = metrics.ascent() + metrics.descent() + std::max<qreal>(0, metrics.leading());
-        const qint64 height = toUnits(pixels);
-        m_defaultHeights.insert(key, height);
-        return height;
+        const QFontMetricsF fm(font);
+        metrics.ascent = toUnits(fm.ascent());
+        metrics.below = toUnits(fm.descent() + std::max<qreal>(0, fm.leading()));
     }
-    const qint64 height = toUnits(pixels);
     if (formatIndex >= 0) {
-        if (size_t(formatIndex) >= m_formatHeights.size())
-            m_formatHeights.resize(size_t(formatIndex) + 1, -1);
-        m_formatHeights[size_t(formatIndex)] = height;
+        if (size_t(formatIndex) >= m_formatMetrics.size())
+            m_formatMetrics.resize(size_t(formatIndex) + 1, Metrics{-1, -1});
+        m_formatMetrics[size_t(formatIndex)] = metrics;
     }
-    return height;
+    return metrics;
 }
 
 qint64 BookLayout::estimate(const QTextBlock &block)
 {
-    qint64 height = 0;
+    qint64 ascent = 0;
+    qint64 below = 0;
+    bool any = false;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
-        const int index = fragment.charFormatIndex();
-        if (index >= 0 && size_t(index) < m_formatHeights.size() &&
-            m_formatHeights[size_t(index)] >= 0)
-            height = std::max(height, m_formatHeights[size_t(index)]);
-        else
-            height = std::max(height, formatHeight(index, fragment.charFormat()));
+        const Metrics m = formatMetrics(fragment.charFormatIndex(), fragment.charFormat());
+        ascent = std::max(ascent, m.ascent);
+        below = std::max(below, m.below);
+        any = true;
     }
-    if (height == 0)
-        height = formatHeight(block.charFormatIndex(), block.charFormat());
-    return height;
+    if (!any) {
+        const Metrics m = formatMetrics(block.charFormatIndex(), block.charFormat());
+        ascent = m.ascent;
+        below = m.below;
+    }
+    return std::max<qint64>(1, ascent + below);
 }
 
-bool BookLayout::layOut(const QTextBlock &block, int number)
+bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
 {
-    if (m_laid[size_t(number)])
-        return false;
-    QTextLayout *layout = block.layout();
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    const QTextBlockFormat format = block.blockFormat();
-    const qreal left = format.leftMargin();
-    const qreal indent = format.textIndent();
-    layout->beginLayout();
-    qreal y = 0;
-    bool firstLine = true;
-    for (;;) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid())
-            break;
-        line.setLeadingIncluded(true);
-        line.setLineWidth(NoWrapWidth);
-        const qreal x = left + (firstLine ? indent : 0);
-        line.setPosition(QPointF(x, y));
-        y += line.height();
-        m_maxWidth = std::max(m_maxWidth, x + line.naturalTextWidth());
-        firstLine = false;
+    const QString text = block.text();
+    const qreal resolution = dpi();
+    bool ok = true;
+    std::vector<ShapedGlyph> shaped;
+    qreal pen = 0;
+    qint64 ascent = 0;
+    qint64 below = 0;
+    struct Piece
+    {
+        int from;
+        int to;
+        QTextCharFormat format;
+        int formatIndex;
+    };
+    std::vector<Piece> pieces;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const int from = fragment.position() - block.position();
+        pieces.push_back(
+            {from, from + fragment.length(), fragment.charFormat(), fragment.charFormatIndex()});
     }
-    layout->endLayout();
+    if (pieces.empty())
+        pieces.push_back({0, 0, block.charFormat(), block.charFormatIndex()});
+
+    for (const Piece &piece : pieces) {
+        const Metrics own = formatMetrics(piece.formatIndex, piece.format);
+        ascent = std::max(ascent, own.ascent);
+        below = std::max(below, own.below);
+        Run run;
+        run.points = pointsOf(piece.format);
+        run.from = piece.from;
+        run.to = piece.to;
+        if (piece.format.hasProperty(QTextFormat::ForegroundBrush)) {
+            run.hasColour = true;
+            run.colour = piece.format.foreground().color().rgba();
+        }
+        const QString faceName = piece.format.stringProperty(BookFormat::FaceName);
+        const QByteArray file = piece.format.property(BookFormat::FontFile).toByteArray();
+        const bool ownFace = !useDefault && !file.isEmpty();
+        if (ownFace) {
+            run.file = file;
+            run.index = piece.format.intProperty(BookFormat::FaceIndex);
+            line.faces.push_back(faceName);
+            if (m_faceCheck && !m_faceCheck(faceName)) {
+                m_faceCache.drop(run.file);
+                return false;
+            }
+        } else {
+            run.file = m_defaultFile;
+            run.index = m_defaultIndex;
+            if (useDefault) {
+                const UnitMetrics &d = defaultUnits();
+                if (d.unitsPerEm > 0) {
+                    const Metrics m = scaled(d, run.points);
+                    ascent = std::max(ascent, m.ascent);
+                    below = std::max(below, m.below);
+                }
+            }
+        }
+        FaceCache::Face *face = m_faceCache.open(run.file, run.index);
+        if (!face || !FaceCache::setSize(*face, run.points, resolution)) {
+            if (ownFace)
+                return false;
+            ok = false;
+            continue;
+        }
+        run.faceId = face->id;
+        FT_Face ft = face->ft.get();
+        const qreal pixels = run.points * resolution / 72;
+        const int em = int(std::lround(pixels));
+        const int span = ft->ascender - ft->descender;
+        run.emAscent = span > 0 ? int(std::lround(em * qreal(ft->ascender) / span)) : em;
+        run.emDescent = em - run.emAscent;
+        shaped.clear();
+        const bool vertical = faceName.startsWith(QLatin1Char('@'));
+        if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical && ownFace,
+                       shaped)) {
+            if (ownFace)
+                return false;
+            ok = false;
+            continue;
+        }
+        const int runIndex = int(line.runs.size());
+        // Every glyph the line will draw must load and render at this size, or the
+        // line draws in the default face.
+        GlyphBitmap bitmap;
+        for (const ShapedGlyph &g : shaped) {
+            GlyphCache::Key key{run.faceId, int(std::lround(run.points * 64)), g.glyph, g.turned,
+                                run.hasColour ? run.colour : m_textColour};
+            if (!m_glyphCache.find(key)) {
+                if (!renderGlyph(ft, g.glyph, bitmap)) {
+                    if (ownFace)
+                        return false;
+                    ok = false;
+                    continue;
+                }
+                m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap, run.emAscent, run.emDescent)
+                                                  : bitmap);
+            }
+            line.glyphs.push_back(Glyph{g.glyph, g.cluster, float(pen + g.x), float(g.dx),
+                                        float(g.dy), runIndex, g.turned});
+        }
+        qreal runWidth = 0;
+        for (const ShapedGlyph &g : shaped)
+            runWidth = std::max(runWidth, g.x + g.advance);
+        pen += runWidth;
+        line.runs.push_back(std::move(run));
+    }
+
+    // Caret stops: the start of each cluster; characters inside one share its width.
+    const int length = int(text.size());
+    line.caret.assign(size_t(length) + 1, -1.0f);
+    for (const Glyph &g : line.glyphs) {
+        if (g.cluster >= 0 && g.cluster < length) {
+            float &x = line.caret[size_t(g.cluster)];
+            x = x < 0 ? g.x : std::min(x, g.x);
+        }
+    }
+    line.caret[0] = std::max(0.0f, line.caret[0] < 0 ? 0.0f : line.caret[0]);
+    line.caret[size_t(length)] = float(pen);
+    for (int i = 1; i < length;) {
+        if (line.caret[size_t(i)] >= 0) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (line.caret[size_t(j)] < 0)
+            ++j;
+        const float a = line.caret[size_t(i - 1)];
+        const float b = line.caret[size_t(j)];
+        for (int k = i; k < j; ++k)
+            line.caret[size_t(k)] = a + (b - a) * float(k - i + 1) / float(j - i + 1);
+        i = j;
+    }
+    for (int i = 1; i <= length; ++i)
+        line.caret[size_t(i)] = std::max(line.caret[size_t(i)], line.caret[size_t(i - 1)]);
+
+    const QTextBlockFormat format = block.blockFormat();
+    line.x = format.leftMargin() + format.textIndent();
+    line.ascent = ascent / Unit;
+    line.height = std::max<qint64>(1, ascent + below) / Unit;
+    line.width = pen;
+    line.fallback = useDefault;
+    return ok || useDefault;
+}
+
+bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
+{
+    if (m_laid[size_t(number)] && !forceDefault)
+        return false;
+    Line line;
+    if (forceDefault || !buildLine(block, false, line)) {
+        line = Line();
+        buildLine(block, true, line);
+    }
+    m_maxWidth = std::max(m_maxWidth, line.x + line.width);
+    const qint64 height = toUnits(line.height);
+    m_lines[number] = std::move(line);
     m_laid[size_t(number)] = 1;
-    const qint64 height = toUnits(y);
     if (height == m_heights.at(number))
         return false;
     m_heights.set(number, height);
     return true;
+}
+
+const BookLayout::Line *BookLayout::lineOf(const QTextBlock &block, int number)
+{
+    if (!m_laid[size_t(number)]) {
+        if (layOut(block, number))
+            heightsChanged(number);
+    }
+    const auto it = m_lines.find(number);
+    return it == m_lines.end() ? nullptr : &it->second;
 }
 
 void BookLayout::layOutAround(const QTextBlock &block, int number)
@@ -318,6 +547,25 @@ void BookLayout::heightsChanged(int fromBlock)
     emit update(QRectF(0, top, NoWrapWidth, NoWrapWidth));
 }
 
+void BookLayout::releaseFarLines(int first, int last)
+{
+    // Lines far from those in sight go, so that memory stays with what is on screen.
+    const int shown = std::max(1, last - first + 1);
+    const size_t limit = size_t(4 * shown + 64);
+    if (m_lines.size() <= limit)
+        return;
+    const int keepFrom = first - 2 * shown;
+    const int keepTo = last + 2 * shown;
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        if (it->first < keepFrom || it->first > keepTo) {
+            m_laid[size_t(it->first)] = 0;
+            it = m_lines.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 QSizeF BookLayout::documentSize() const
 {
     const_cast<BookLayout *>(this)->flush();
@@ -340,13 +588,66 @@ QRectF BookLayout::blockBoundingRect(const QTextBlock &block) const
     const int number = block.blockNumber();
     if (number < 0 || number >= m_heights.size())
         return QRectF();
-    if (!m_laid[size_t(number)])
+    // While deferred (a run writing the book) nothing is laid out: the estimate serves.
+    if (!m_laid[size_t(number)] && !m_deferred)
         self->layOutAround(block, number);
     const QPointF topLeft(margin(), blockTop(number));
+    qreal width = m_maxWidth;
+    if (const auto it = m_lines.find(number); it != m_lines.end())
+        width = std::max(width, it->second.x + it->second.width);
+    return QRectF(topLeft, QSizeF(width, m_heights.at(number) / Unit));
+}
+
+QRectF BookLayout::caretRect(int position) const
+{
+    auto *self = const_cast<BookLayout *>(this);
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return QRectF();
+    self->flush();
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights.size())
+        return QRectF();
+    const Line *line = self->lineOf(block, number);
+    bool ok = false;
+    int cursorWidth = property("cursorWidth").toInt(&ok);
+    if (!ok)
+        cursorWidth = 1;
+    const qreal top = blockTop(number);
+    if (!line)
+        return QRectF(margin(), top, cursorWidth, m_heights.at(number) / Unit);
+    const int at = std::clamp(position - block.position(), 0, int(line->caret.size()) - 1);
+    return QRectF(margin() + line->x + line->caret[size_t(at)], top, cursorWidth, line->height);
+}
+
+int BookLayout::positionInBlock(const QTextBlock &block, qreal x) const
+{
+    auto *self = const_cast<BookLayout *>(this);
+    self->flush();
+    const int number = block.blockNumber();
+    if (number < 0 || number >= m_heights.size())
+        return block.position();
+    const Line *line = self->lineOf(block, number);
+    if (!line || line->caret.size() <= 1)
+        return block.position();
+    const qreal local = x - margin() - line->x;
     QTextLayout *layout = block.layout();
-    layout->setPosition(topLeft);
-    return QRectF(topLeft, QSizeF(std::max(m_maxWidth, layout->boundingRect().width()),
-                                  m_heights.at(number) / Unit));
+    const int length = int(line->caret.size()) - 1;
+    // The nearest position the cursor may stand at (not inside a character).
+    int best = 0;
+    qreal bestDistance = std::numeric_limits<qreal>::max();
+    const auto start = std::lower_bound(line->caret.begin(), line->caret.end(), float(local));
+    const int around = int(start - line->caret.begin());
+    for (int i = std::max(0, around - 4); i <= std::min(length, around + 4); ++i) {
+        if (i != 0 && i != length && !layout->isValidCursorPosition(i))
+            continue;
+        const qreal distance = std::abs(line->caret[size_t(i)] - local);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return block.position() + best;
 }
 
 int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
@@ -381,24 +682,30 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
         return document()->characterCount() - 1;
     }
     block = document()->findBlockByNumber(number);
-    QTextLayout *layout = block.layout();
-    layout->setPosition(QPointF(margin(), blockTop(number)));
-    const qreal localY = std::max<qreal>(0, y) - m_heights.prefix(number) / Unit;
-    const qreal localX = point.x() - margin();
-    if (layout->lineCount() == 0)
+    const auto it = m_lines.find(number);
+    if (it == m_lines.end())
         return block.position();
-    QTextLine line = layout->lineAt(layout->lineCount() - 1);
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine candidate = layout->lineAt(i);
-        if (localY < candidate.y() + candidate.height()) {
-            line = candidate;
-            break;
-        }
-    }
-    if (accuracy == Qt::ExactHit &&
-        (localX < line.x() || localX > line.x() + line.naturalTextWidth()))
+    const Line &line = it->second;
+    const qreal localX = point.x() - margin();
+    if (accuracy == Qt::ExactHit && (localX < line.x || localX > line.x + line.width))
         return -1;
-    return block.position() + line.xToCursor(localX);
+    return positionInBlock(block, point.x());
+}
+
+const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &glyph, QRgb colour)
+{
+    const GlyphCache::Key key{run.faceId, int(std::lround(run.points * 64)), glyph.glyph,
+                              glyph.turned, colour};
+    if (const GlyphCache::Image *image = m_glyphCache.find(key))
+        return image;
+    FaceCache::Face *face = m_faceCache.open(run.file, run.index);
+    if (!face || !FaceCache::setSize(*face, run.points, dpi()))
+        return nullptr;
+    GlyphBitmap bitmap;
+    if (!renderGlyph(face->ft.get(), glyph.glyph, bitmap))
+        return nullptr;
+    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap, run.emAscent, run.emDescent)
+                                                 : bitmap);
 }
 
 void BookLayout::draw(QPainter *painter, const PaintContext &context)
@@ -409,42 +716,103 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     if (!clip.isValid())
         clip = QRectF(QPointF(0, 0), documentSize());
     m_inDraw = true;
+    m_textColour = context.palette.color(QPalette::Text).rgba();
     painter->save();
-    painter->setPen(context.palette.color(QPalette::Text));
     bool ok = false;
     int cursorWidth = property("cursorWidth").toInt(&ok);
     if (!ok)
         cursorWidth = 1;
-    int number = m_heights.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * Unit));
+    const int firstNumber =
+        m_heights.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * Unit));
+    int number = firstNumber;
     QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;
+    QHash<QString, bool> checked; // one look at each face's file per paint
     for (; block.isValid() && number < n; block = block.next(), ++number) {
         const qreal top = blockTop(number);
         if (top > clip.bottom())
             break;
         if (layOut(block, number) && changedFrom < 0)
             changedFrom = number;
-        QTextLayout *layout = block.layout();
-        layout->setPosition(QPointF(margin(), top));
-        const int position = block.position();
-        const int length = block.length();
-        QList<QTextLayout::FormatRange> selections;
-        for (const Selection &selection : context.selections) {
-            const int start = selection.cursor.selectionStart() - position;
-            const int end = selection.cursor.selectionEnd() - position;
-            if (start < length && end > 0 && end > start) {
-                QTextLayout::FormatRange range;
-                range.start = start;
-                range.length = end - start;
-                range.format = selection.format;
-                selections.append(range);
+        auto found = m_lines.find(number);
+        if (found == m_lines.end())
+            continue;
+        if (!found->second.fallback && m_faceCheck) {
+            bool gone = false;
+            for (const QString &face : found->second.faces) {
+                auto c = checked.constFind(face);
+                if (c == checked.constEnd())
+                    c = checked.insert(face, m_faceCheck(face));
+                gone = gone || !*c;
+            }
+            if (gone) {
+                for (const Run &run : found->second.runs)
+                    m_faceCache.drop(run.file);
+                if (layOut(block, number, true) && changedFrom < 0)
+                    changedFrom = number;
+                found = m_lines.find(number);
             }
         }
-        layout->draw(painter, QPointF(), selections, clip);
-        if (context.cursorPosition >= position && context.cursorPosition < position + length)
-            layout->drawCursor(painter, QPointF(), context.cursorPosition - position, cursorWidth);
+        const Line &line = found->second;
+        const qreal x0 = margin() + line.x;
+        const qreal baseline = top + line.ascent;
+        const int position = block.position();
+        const int length = block.length();
+
+        // Selection backgrounds, and the range each selection's text colour covers.
+        struct Span
+        {
+            int from;
+            int to;
+            bool hasColour;
+            QRgb colour;
+        };
+        QVarLengthArray<Span, 2> spans;
+        for (const Selection &selection : context.selections) {
+            const int start = std::max(0, selection.cursor.selectionStart() - position);
+            const int end = std::min(length, selection.cursor.selectionEnd() - position);
+            if (end <= start)
+                continue;
+            const int last = int(line.caret.size()) - 1;
+            qreal left = line.caret[size_t(std::min(start, last))];
+            qreal right = line.caret[size_t(std::min(end, last))];
+            if (end > last)
+                right += std::max<qreal>(2, line.height / 4); // the line break
+            const QBrush background = selection.format.background();
+            if (background.style() != Qt::NoBrush)
+                painter->fillRect(QRectF(x0 + left, top, right - left, line.height), background);
+            const bool hasColour = selection.format.hasProperty(QTextFormat::ForegroundBrush);
+            spans.append(Span{start, end, hasColour,
+                              hasColour ? selection.format.foreground().color().rgba() : 0});
+        }
+
+        for (const Glyph &g : line.glyphs) {
+            const Run &run = line.runs[size_t(g.run)];
+            QRgb colour = run.hasColour ? run.colour : m_textColour;
+            for (const Span &span : spans) {
+                if (span.hasColour && g.cluster >= span.from && g.cluster < span.to)
+                    colour = span.colour;
+            }
+            const qreal gx = x0 + g.x + g.dx;
+            if (gx > clip.right() + 200 || gx < clip.left() - 400)
+                continue;
+            const GlyphCache::Image *image = glyphImage(run, g, colour);
+            if (!image || image->image.isNull())
+                continue;
+            painter->drawImage(
+                QPointF(std::round(gx) + image->left, std::round(baseline + g.dy) + image->top),
+                image->image);
+        }
+
+        if (context.cursorPosition >= position && context.cursorPosition < position + length) {
+            const int at =
+                std::clamp(context.cursorPosition - position, 0, int(line.caret.size()) - 1);
+            painter->fillRect(QRectF(x0 + line.caret[size_t(at)], top, cursorWidth, line.height),
+                              context.palette.color(QPalette::Text));
+        }
     }
     painter->restore();
+    releaseFarLines(firstNumber, number);
     if (changedFrom >= 0)
         heightsChanged(changedFrom);
     m_inDraw = false;

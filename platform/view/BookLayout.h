@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QAbstractTextDocumentLayout>
+#include <QByteArray>
+#include <QColor>
 #include <QHash>
 #include <QTextBlock>
 
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/view/FaceCache.h"
+#include "platform/view/GlyphCache.h"
 #include "platform/view/HeightIndex.h"
 
-// The view's document layout. Qt's own layout lays out every block and resolves every
-// face at every size, which takes seconds for a book of thousands of faces. This one
-// lays out and draws only the blocks in sight and those a caret or hit test asks for;
-// every other block counts with a height estimated from its face's metrics. Lines never
-// wrap.
+// The view's document layout. It lays out and draws only the blocks in sight and those a
+// caret or hit test asks for; every other block counts with the height its faces'
+// metrics give. Lines never wrap. Each line is shaped with HarfBuzz and drawn from
+// glyphs FreeType renders from the face's own file, so that no book face ever reaches
+// Qt's font machinery; a line whose face cannot be opened, whose file changed, or one of
+// whose glyphs fails to load or render, draws in the view's default face instead.
 class BookLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -35,8 +42,30 @@ public:
     // How much to lay out around a block that a caret asks for: a screen's height.
     void setViewportHeight(qreal height) { m_viewportHeight = height; }
 
-    // For tests and measurements: blocks laid out so far.
+    // The face text without a face of its own draws in, and every line that cannot draw
+    // in its own face.
+    void setDefaultFace(const QByteArray &file, int index);
+    // Asked once per face in sight before its lines are laid out or drawn: false when the
+    // face's file is gone or changed; its lines then draw in the default face.
+    using FaceCheck = std::function<bool(const QString &faceName)>;
+    void setFaceCheck(FaceCheck check) { m_faceCheck = std::move(check); }
+    // Drops every laid-out line, open face and glyph image.
+    void releaseCaches();
+
+    // The caret of a position: its rectangle in document coordinates, from the glyphs.
+    QRectF caretRect(int position) const;
+    // The number of the block at document height y, from the current heights (no
+    // layout); the block count when y lies below the last block.
+    int blockAt(qreal y) const;
+    // The position in block nearest to x (document coordinates).
+    int positionInBlock(const QTextBlock &block, qreal x) const;
+
+    // For tests and measurements: blocks laid out so far and held.
     int laidOutBlockCount() const;
+    // Whether the block's line is laid out in the default face instead of its own.
+    bool drawsInDefaultFace(int blockNumber) const;
+    const FaceCache &faces() const { return m_faceCache; }
+    const GlyphCache &glyphs() const { return m_glyphCache; }
     // The top of a block in document coordinates, from the current heights.
     qreal blockTop(int blockNumber) const;
 
@@ -44,22 +73,85 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
+    struct Run
+    {
+        QByteArray file;
+        int index = 0;
+        int faceId = 0;
+        qreal points = 0;
+        int from = 0; // characters of the block's text
+        int to = 0;
+        int emAscent = 0; // pixels, the em cell a turned glyph is drawn in
+        int emDescent = 0;
+        bool hasColour = false;
+        QRgb colour = 0;
+    };
+    struct Glyph
+    {
+        quint32 glyph;
+        int cluster; // in the block's text
+        float x;     // pen position from the line's start
+        float dx;
+        float dy;
+        int run;
+        bool turned;
+    };
+    struct Line
+    {
+        std::vector<Run> runs;
+        std::vector<Glyph> glyphs;
+        std::vector<float> caret;   // x of each position, from the line's start
+        std::vector<QString> faces; // the book faces the line draws in
+        qreal x = 0;                // the line's start from the margin
+        qreal ascent = 0;
+        qreal height = 0;
+        qreal width = 0;
+        bool fallback = false;
+    };
+    struct Metrics
+    {
+        qint64 ascent = 0; // 1/64 pixel
+        qint64 below = 0;  // descent and line gap
+    };
+    struct UnitMetrics
+    {
+        int ascender = 0;
+        int descender = 0;
+        int lineGap = 0;
+        int unitsPerEm = 0;
+    };
+
     void flush();
-    void rebuild(int first, int last);
     void resetCaches();
     qint64 estimate(const QTextBlock &block);
-    qint64 formatHeight(int formatIndex, const QTextCharFormat &format);
+    Metrics formatMetrics(int formatIndex, const QTextCharFormat &format);
+    Metrics scaled(const UnitMetrics &units, qreal points) const;
+    qreal pointsOf(const QTextCharFormat &format) const;
     qreal dpi() const;
     // Lays block out unless it is; returns whether its height changed.
-    bool layOut(const QTextBlock &block, int number);
+    bool layOut(const QTextBlock &block, int number, bool forceDefault = false);
+    bool buildLine(const QTextBlock &block, bool useDefault, Line &line);
+    const Line *lineOf(const QTextBlock &block, int number);
     void layOutAround(const QTextBlock &block, int number);
     void heightsChanged(int fromBlock);
+    void releaseFarLines(int first, int last);
+    void dropLine(int number);
+    const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour);
     qreal margin() const;
+    const UnitMetrics &defaultUnits();
 
     HeightIndex m_heights; // 1/64 pixel units
     std::vector<char> m_laid;
-    std::vector<qint64> m_formatHeights; // by format index; -1: not yet estimated
-    QHash<int, qint64> m_defaultHeights; // default font height by size in 1/64 pt
+    std::unordered_map<int, Line> m_lines;
+    std::vector<Metrics> m_formatMetrics; // by format index; ascent -1: not yet known
+    FaceCache m_faceCache;
+    GlyphCache m_glyphCache;
+    QByteArray m_defaultFile;
+    int m_defaultIndex = 0;
+    UnitMetrics m_defaultUnits;
+    bool m_defaultUnitsKnown = false;
+    FaceCheck m_faceCheck;
+    QRgb m_textColour = qRgb(0, 0, 0);
     qreal m_maxWidth = 0;
     qreal m_viewportHeight = 600;
     bool m_deferred = false;

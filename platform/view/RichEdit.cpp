@@ -1,6 +1,9 @@
 #include "platform/view/RichEdit.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -11,13 +14,17 @@
 #include <QTextDocument>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
+#include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/BookLayout.h"
@@ -61,6 +68,31 @@ bool mayWrite(const QString &path)
     return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
+// The file fontconfig draws family from: the view's default face, which the font index
+// may not list under that name (an interface stand-in named in English).
+std::pair<QByteArray, int> fontconfigFile(const QString &family)
+{
+    FontHandles::Pattern pattern(FcPatternCreate());
+    if (!pattern)
+        return {};
+    const QByteArray name = family.toUtf8();
+    if (!FcPatternAddString(pattern.get(), FC_FAMILY,
+                            reinterpret_cast<const FcChar8 *>(name.constData())) ||
+        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return {};
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    FcChar8 *file = nullptr;
+    int index = 0;
+    if (!match || result != FcResultMatch ||
+        FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return {};
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    return {QByteArray(reinterpret_cast<const char *>(file)), index};
+}
+
 qreal pixelsPerPoint()
 {
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -96,7 +128,200 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
             verticalScrollBar()->setValue(verticalScrollBar()->minimum());
         else if (block == m_document->blockCount() - 1)
             verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        else if (m_updateCount == 0)
+            ensureCaretVisible();
     });
+    // The text control asks for repaints of the caret and the selection by the rectangle
+    // it computes without our glyphs: the top of a block, 10 pixels high. Repaint the
+    // whole rows of the blocks it touches.
+    for (QObject *child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+            connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintRows(QRectF)));
+    }
+    updateDefaultFace();
+}
+
+void TRichEdit::updateDefaultFace()
+{
+    // The document's default font stands for a face; a face the program maps to installed
+    // ones (the Japanese interface faces) draws from its first stand-in.
+    QString family = font().family();
+    if (const QStringList substitutes = QFont::substitutes(family); !substitutes.isEmpty())
+        family = substitutes.first();
+    const auto [file, index] = fontconfigFile(family);
+    m_layout->setDefaultFace(file, index);
+}
+
+void TRichEdit::repaintRows(const QRectF &documentRect)
+{
+    if (documentRect.isNull() || !documentRect.isValid()) {
+        viewport()->update();
+        return;
+    }
+    const int first = m_layout->blockAt(documentRect.top());
+    const int last = m_layout->blockAt(documentRect.bottom());
+    const qreal top = m_layout->blockTop(first);
+    const qreal bottom = last + 1 < m_document->blockCount() ? m_layout->blockTop(last + 1)
+                                                             : m_layout->documentSize().height();
+    const int offset = verticalScrollBar()->value();
+    viewport()->update(QRect(0, int(std::floor(top)) - offset, viewport()->width(),
+                             int(std::ceil(bottom - top)) + 2));
+}
+
+QRect TRichEdit::cursorRect(const QTextCursor &cursor) const
+{
+    if (cursor.isNull())
+        return QRect();
+    QRect r = m_layout->caretRect(cursor.position()).toAlignedRect();
+    r.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    return r;
+}
+
+QRect TRichEdit::cursorRect() const
+{
+    return cursorRect(textCursor());
+}
+
+void TRichEdit::ensureCaretVisible()
+{
+    const QRect caret = cursorRect();
+    if (caret.isNull())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int height = viewport()->height();
+    if (caret.top() < 0)
+        bar->setValue(bar->value() + caret.top());
+    else if (caret.bottom() >= height)
+        bar->setValue(bar->value() + std::min(caret.top(), caret.bottom() + 1 - height));
+}
+
+void TRichEdit::moveVertically(int lines, bool page, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const QRectF caret = m_layout->caretRect(position);
+    const qreal x = position == m_verticalPosition && m_verticalX >= 0 ? m_verticalX : caret.left();
+    const int blocks = m_document->blockCount();
+    const int current = cursor.blockNumber();
+    int target = current + lines;
+    int scroll = 0;
+    if (page) {
+        // As QTextEdit pages: the first line a screen's height away, and the scroll bar a
+        // page on; at the ends of the book the first or last line, without scrolling.
+        const qreal top = m_layout->blockTop(current);
+        const qreal height = viewport()->height();
+        if (lines > 0) {
+            target = m_layout->blockAt(top + height);
+            if (target < blocks && m_layout->blockTop(target) < top + height)
+                ++target;
+            scroll = target < blocks ? 1 : 0;
+        } else {
+            target = top - height >= m_layout->blockTop(0) ? m_layout->blockAt(top - height) : -1;
+            scroll = target >= 0 ? -1 : 0;
+        }
+    }
+    target = std::clamp(target, 0, blocks - 1);
+    if (target == current && !page)
+        return;
+    const QTextBlock block = m_document->findBlockByNumber(target);
+    const int to = m_layout->positionInBlock(block, x);
+    if (scroll > 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    else if (scroll < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    cursor.setPosition(to, mode);
+    setTextCursor(cursor);
+    m_verticalX = x;
+    m_verticalPosition = to;
+}
+
+void TRichEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The text control selects a word only in a block that has QTextLayout lines.
+    if (event->button() != Qt::LeftButton || m_updateCount > 0) {
+        QTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    const QPointF at =
+        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = m_layout->hitTest(at, Qt::FuzzyHit);
+    if (position < 0)
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(position);
+    if (cursor.block().length() > 1)
+        cursor.select(QTextCursor::WordUnderCursor);
+    setTextCursor(cursor);
+    m_tripleClickPoint = event->position().toPoint();
+    m_tripleClick.start();
+}
+
+void TRichEdit::mousePressEvent(QMouseEvent *event)
+{
+    // A third click soon after a double-click, where it was, selects the line and its break.
+    if (event->button() == Qt::LeftButton && m_tripleClick.isValid() &&
+        m_tripleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (event->position().toPoint() - m_tripleClickPoint).manhattanLength() <
+            QApplication::startDragDistance()) {
+        m_tripleClick.invalidate();
+        event->accept();
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        return;
+    }
+    m_tripleClick.invalidate();
+    QTextEdit::mousePressEvent(event);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    // QTextCursor moves up, down and by lines through QTextLayout's lines, which the
+    // view's own layout does not make: these keys move by the view's lines here.
+    const struct
+    {
+        QKeySequence::StandardKey key;
+        int lines; // 0: the start or end of the line
+        bool page;
+        QTextCursor::MoveMode mode;
+    } moves[] = {
+        {QKeySequence::MoveToNextLine, 1, false, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousLine, -1, false, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextLine, 1, false, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousLine, -1, false, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToNextPage, 1, true, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousPage, -1, true, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextPage, 1, true, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousPage, -1, true, QTextCursor::KeepAnchor},
+    };
+    if (m_updateCount == 0 && m_document->blockCount() > 0) {
+        for (const auto &move : moves) {
+            if (event->matches(move.key)) {
+                event->accept();
+                moveVertically(move.lines, move.page, move.mode);
+                return;
+            }
+        }
+        const bool start = event->matches(QKeySequence::MoveToStartOfLine) ||
+                           event->matches(QKeySequence::SelectStartOfLine);
+        const bool end = event->matches(QKeySequence::MoveToEndOfLine) ||
+                         event->matches(QKeySequence::SelectEndOfLine);
+        if (start || end) {
+            event->accept();
+            QTextCursor cursor = textCursor();
+            const QTextBlock block = cursor.block();
+            const bool keep = event->matches(QKeySequence::SelectStartOfLine) ||
+                              event->matches(QKeySequence::SelectEndOfLine);
+            cursor.setPosition(start ? block.position() : block.position() + block.length() - 1,
+                               keep ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(cursor);
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
 }
 
 TRichEdit::~TRichEdit() = default;
@@ -145,6 +370,9 @@ void TRichEdit::clearAll()
     m_document->clear();
     m_faces.clear();
     setSelection(QTextCursor(m_document));
+    // A book of thousands of faces leaves its memory in the allocator's free lists.
+    m_layout->releaseCaches();
+    malloc_trim(0);
 }
 
 int TRichEdit::lineCount() const
@@ -304,6 +532,9 @@ void TRichEdit::setSelFaceName(const QString &faceName)
     format.setProperty(BookFormat::Descender, data.descender);
     format.setProperty(BookFormat::LineGap, data.lineGap);
     format.setProperty(BookFormat::UnitsPerEm, data.unitsPerEm);
+    // A face with no file of its own (empty) draws in the view's default face.
+    format.setProperty(BookFormat::FontFile, data.file);
+    format.setProperty(BookFormat::FaceIndex, data.faceIndex);
     QTextCursor cursor = selection();
     quietly(cursor, [&] { cursor.mergeCharFormat(format); });
     setSelection(cursor);
@@ -442,6 +673,8 @@ void TRichEdit::paintEvent(QPaintEvent *event)
 void TRichEdit::changeEvent(QEvent *event)
 {
     QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateDefaultFace();
     // setReadOnly(true), as a form layout calls it, would leave only mouse selection:
     // the read-only view keeps its keyboard caret and selection.
     if (event->type() == QEvent::ReadOnlyChange && isReadOnly())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -73,6 +74,8 @@ public:
         int charSet = 1; // DEFAULT_CHARSET
         int pitch = 0;   // DEFAULT_PITCH
         QFont drawFont;  // only its family, style name, weight and italic are used
+        QByteArray file; // the font file the view draws the face from; empty: none
+        int faceIndex = 0;
         int ascender = 0;
         int descender = 0;
         int lineGap = 0;
@@ -92,14 +95,27 @@ public:
     // The clipboard data of the selection, as Copy and the primary selection get it.
     QMimeData *createClipboardData() const;
 
+    // Where the caret of cursor is drawn, in viewport coordinates: from the view's own
+    // glyph positions (QTextEdit's own answer knows no glyphs of ours).
+    QRect cursorRect(const QTextCursor &cursor) const;
+    QRect cursorRect() const;
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void updateDefaultFace();
+    void ensureCaretVisible();
+    Q_SLOT void repaintRows(const QRectF &documentRect);
+    // Moves the caret to the next or previous line, or a page down or up, keeping its x.
+    void moveVertically(int lines, bool page, QTextCursor::MoveMode mode);
     QTextCursor selection() const;
     void setSelection(const QTextCursor &cursor);
     const FaceData &face(const QString &faceName);
@@ -116,4 +132,9 @@ private:
     QHash<QString, FaceData> m_faces;
     SaveWriter m_saveWriter;
     mutable QList<QPointer<ClipboardData>> m_clipboardData;
+    // The x a run of up and down moves keeps, and the position it was left at.
+    qreal m_verticalX = -1;
+    int m_verticalPosition = -1;
+    QElapsedTimer m_tripleClick; // since the last double-click
+    QPoint m_tripleClickPoint;
 };

@@ -1,0 +1,119 @@
+#include "platform/view/FaceCache.h"
+
+#include <hb-ft.h>
+
+#include <cmath>
+
+FaceCache::FaceCache(int capacity) : m_capacity(std::max(2, capacity)) {}
+
+FaceCache::~FaceCache()
+{
+    // Faces before the library they belong to.
+    clear();
+}
+
+FT_Library FaceCache::library()
+{
+    if (!m_library) {
+        FT_Library raw = nullptr;
+        if (FT_Init_FreeType(&raw) != 0)
+            return nullptr;
+        m_library.reset(raw);
+    }
+    return m_library.get();
+}
+
+int FaceCache::idOf(const QByteArray &file, int index)
+{
+    const Key key{file, index};
+    auto it = m_ids.constFind(key);
+    if (it == m_ids.constEnd())
+        it = m_ids.insert(key, int(m_ids.size()) + 1);
+    return *it;
+}
+
+FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
+{
+    const Key key{file, index};
+    auto found = m_byKey.constFind(key);
+    if (found != m_byKey.constEnd()) {
+        m_faces.splice(m_faces.begin(), m_faces, *found);
+        return &m_faces.front();
+    }
+    FT_Library lib = library();
+    if (!lib || file.isEmpty())
+        return nullptr;
+    FT_Face raw = nullptr;
+    ++m_opened;
+    if (FT_New_Face(lib, file.constData(), index, &raw) != 0 || !raw)
+        return nullptr;
+    FontHandles::Face ft(raw);
+    std::unique_ptr<hb_font_t, HbFontDeleter> hb(hb_ft_font_create_referenced(ft.get()));
+    if (!hb || hb_font_get_empty() == hb.get())
+        return nullptr;
+    while (int(m_faces.size()) >= m_capacity) {
+        m_byKey.remove(Key{m_faces.back().file, m_faces.back().index});
+        m_faces.pop_back();
+    }
+    Face face;
+    face.file = file;
+    face.index = index;
+    face.id = idOf(file, index);
+    face.ft = std::move(ft);
+    face.hb = std::move(hb);
+    m_faces.push_front(std::move(face));
+    m_byKey.insert(key, m_faces.begin());
+    return &m_faces.front();
+}
+
+bool FaceCache::setSize(Face &face, qreal points, qreal dpi)
+{
+    const FT_F26Dot6 size = FT_F26Dot6(std::lround(points * 64));
+    const FT_UInt resolution = FT_UInt(std::lround(dpi));
+    if (size == face.points && resolution == face.dpi)
+        return true;
+    FT_Face ft = face.ft.get();
+    FT_Error error = 0;
+    if (FT_IS_SCALABLE(ft)) {
+        error = FT_Set_Char_Size(ft, 0, size, resolution, resolution);
+    } else if (ft->num_fixed_sizes > 0) {
+        // A bitmap-only face: the strike nearest the size asked for.
+        const qreal pixels = points * dpi / 72;
+        int best = 0;
+        for (int i = 1; i < ft->num_fixed_sizes; ++i) {
+            if (std::abs(ft->available_sizes[i].y_ppem / 64.0 - pixels) <
+                std::abs(ft->available_sizes[best].y_ppem / 64.0 - pixels))
+                best = i;
+        }
+        error = FT_Select_Size(ft, best);
+    } else {
+        return false;
+    }
+    if (error != 0) {
+        face.points = -1;
+        return false;
+    }
+    face.points = size;
+    face.dpi = resolution;
+    hb_ft_font_changed(face.hb.get());
+    return true;
+}
+
+void FaceCache::drop(const QByteArray &file)
+{
+    for (auto it = m_faces.begin(); it != m_faces.end();) {
+        if (it->file == file) {
+            m_byKey.remove(Key{it->file, it->index});
+            it = m_faces.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FaceCache::clear()
+{
+    m_byKey.clear();
+    m_faces.clear();
+    m_ids.clear();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <list>
+#include <memory>
+
+#include "platform/fonts/FontHandles.h"
+
+// The FreeType faces the view draws with, each with its HarfBuzz font, opened from the
+// font's file and kept in a small least-recently-used cache: only the faces in sight
+// stay open, whatever the number of faces in the book.
+class FaceCache
+{
+public:
+    struct HbFontDeleter
+    {
+        void operator()(hb_font_t *font) const { hb_font_destroy(font); }
+    };
+
+    struct Face
+    {
+        QByteArray file;
+        int index = 0;
+        int id = 0;           // stable for (file, index) until clear()
+        FontHandles::Face ft; // owned
+        std::unique_ptr<hb_font_t, HbFontDeleter> hb;
+        FT_F26Dot6 points = -1; // the size set last, 1/64 pt
+        FT_UInt dpi = 0;
+    };
+
+    explicit FaceCache(int capacity = 24);
+    ~FaceCache();
+    FaceCache(const FaceCache &) = delete;
+    FaceCache &operator=(const FaceCache &) = delete;
+
+    // The face, opened if need be; nullptr when the file cannot be opened as a face. The
+    // pointer stays valid until the next open(), drop() or clear().
+    Face *open(const QByteArray &file, int index);
+    // Sets the face's size (points at dpi) for FreeType and HarfBuzz; false on failure.
+    static bool setSize(Face &face, qreal points, qreal dpi);
+    // The id open() gives the face, without opening it.
+    int idOf(const QByteArray &file, int index);
+    // Forgets every open face of the file (it changed under us).
+    void drop(const QByteArray &file);
+    void clear();
+    int openCount() const { return int(m_faces.size()); }
+    // How many times a face has been opened from its file, for tests and measurements.
+    qint64 opened() const { return m_opened; }
+
+private:
+    struct Key
+    {
+        QByteArray file;
+        int index;
+        bool operator==(const Key &o) const { return index == o.index && file == o.file; }
+    };
+    friend size_t qHash(const Key &key, size_t seed)
+    {
+        return qHashMulti(seed, key.file, key.index);
+    }
+
+    FT_Library library();
+
+    FontHandles::Library m_library;
+    int m_capacity;
+    std::list<Face> m_faces; // most recently used first
+    QHash<Key, std::list<Face>::iterator> m_byKey;
+    QHash<Key, int> m_ids;
+    qint64 m_opened = 0;
+};

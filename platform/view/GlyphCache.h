@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QRgb>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <list>
+
+// A glyph as FreeType rendered it: 8-bit coverage, and where its top-left pixel lies
+// from the pen position on the baseline (x right, y down).
+struct GlyphBitmap
+{
+    int width = 0;
+    int height = 0;
+    int left = 0;
+    int top = 0;
+    QByteArray coverage; // width * height bytes, rows top to bottom
+};
+
+// Loads and renders one glyph of face at its current size (grey anti-aliasing). False
+// when FreeType fails to load or render it, or gives a bitmap it cannot be read as.
+bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out);
+
+// The glyph turned 90 degrees counter-clockwise in its em cell: the cell's left edge at
+// the pen, its top emAscent above the baseline and its bottom emDescent below it, the
+// glyph's own top towards the left.
+GlyphBitmap turnedGlyph(const GlyphBitmap &glyph, int emAscent, int emDescent);
+
+// Glyph images in the colour they are drawn in, ready for the painter, in a cache
+// bounded by its bytes: the least recently used go first.
+class GlyphCache
+{
+public:
+    struct Key
+    {
+        int face = 0; // FaceCache id
+        int size = 0; // 1/64 pt
+        quint32 glyph = 0;
+        bool turned = false;
+        QRgb colour = 0;
+        bool operator==(const Key &o) const
+        {
+            return face == o.face && size == o.size && glyph == o.glyph && turned == o.turned &&
+                   colour == o.colour;
+        }
+    };
+    struct Image
+    {
+        QImage image; // premultiplied ARGB; null for a glyph that draws nothing
+        int left = 0;
+        int top = 0;
+    };
+
+    explicit GlyphCache(qint64 maxBytes = 24 << 20) : m_maxBytes(maxBytes) {}
+
+    const Image *find(const Key &key);
+    const Image *insert(const Key &key, const GlyphBitmap &bitmap);
+    void clear();
+    qint64 bytes() const { return m_bytes; }
+    int count() const { return int(m_entries.size()); }
+
+private:
+    friend size_t qHash(const Key &k, size_t seed)
+    {
+        return qHashMulti(seed, k.face, k.size, k.glyph, k.turned, k.colour);
+    }
+    struct Entry
+    {
+        Key key;
+        Image image;
+        qint64 bytes = 0;
+    };
+
+    qint64 m_maxBytes;
+    qint64 m_bytes = 0;
+    std::list<Entry> m_entries; // most recently used first
+    QHash<Key, std::list<Entry>::iterator> m_index;
+};

@@ -1,0 +1,58 @@
+#include "platform/view/LineShaper.h"
+
+#include <memory>
+
+namespace {
+
+struct BufferDeleter
+{
+    void operator()(hb_buffer_t *buffer) const { hb_buffer_destroy(buffer); }
+};
+
+hb_buffer_t *sharedBuffer()
+{
+    // One buffer for the thread's whole life: creating one per line costs more than
+    // shaping a short line.
+    static thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+    return buffer.get();
+}
+
+} // namespace
+
+bool shapeLine(FaceCache::Face &face, const QString &text, int from, int length, bool verticalFace,
+               std::vector<ShapedGlyph> &out)
+{
+    Q_UNUSED(verticalFace);
+    hb_buffer_t *buffer = sharedBuffer();
+    if (!buffer || !hb_buffer_allocation_successful(buffer) || from < 0 || length < 0 ||
+        from + length > text.size())
+        return false;
+    if (length == 0)
+        return true;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()),
+                        unsigned(from), length);
+    hb_buffer_guess_segment_properties(buffer);
+    // The book runs left to right whatever the script.
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_shape(face.hb.get(), buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    if (count > 0 && (!info || !pos))
+        return false;
+    qreal pen = 0;
+    out.reserve(out.size() + count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph g;
+        g.glyph = info[i].codepoint;
+        g.cluster = int(info[i].cluster);
+        g.x = pen;
+        g.dx = pos[i].x_offset / 64.0;
+        g.dy = -pos[i].y_offset / 64.0;
+        g.advance = pos[i].x_advance / 64.0;
+        pen += g.advance;
+        out.push_back(g);
+    }
+    return true;
+}
