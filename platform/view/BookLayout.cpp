@@ -233,7 +233,7 @@ const BookLayout::UnitMetrics &BookLayout::defaultUnits()
         m_defaultUnitsKnown = true;
         m_defaultUnits = UnitMetrics();
         if (FaceCache::Face *face = m_faceCache.open(m_defaultFile, m_defaultIndex)) {
-            FT_Face ft = face->ft.get();
+            FT_Face ft = face->ft;
             if (FT_IS_SCALABLE(ft) && ft->units_per_EM > 0) {
                 m_defaultUnits.ascender = ft->ascender;
                 m_defaultUnits.descender = -ft->descender;
@@ -389,12 +389,7 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
             continue;
         }
         run.faceId = face->id;
-        FT_Face ft = face->ft.get();
-        const qreal pixels = run.points * resolution / 72;
-        const int em = int(std::lround(pixels));
-        const int span = ft->ascender - ft->descender;
-        run.emAscent = span > 0 ? int(std::lround(em * qreal(ft->ascender) / span)) : em;
-        run.emDescent = em - run.emAscent;
+        FT_Face ft = face->ft;
         shaped.clear();
         const bool vertical = faceName.startsWith(QLatin1Char('@'));
         if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical && ownFace,
@@ -418,8 +413,7 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
                     ok = false;
                     continue;
                 }
-                m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap, run.emAscent, run.emDescent)
-                                                  : bitmap);
+                m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
             }
             line.glyphs.push_back(Glyph{g.glyph, g.cluster, float(pen + g.x), float(g.dx),
                                         float(g.dy), runIndex, g.turned});
@@ -702,10 +696,9 @@ const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &gly
     if (!face || !FaceCache::setSize(*face, run.points, dpi()))
         return nullptr;
     GlyphBitmap bitmap;
-    if (!renderGlyph(face->ft.get(), glyph.glyph, bitmap))
+    if (!renderGlyph(face->ft, glyph.glyph, bitmap))
         return nullptr;
-    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap, run.emAscent, run.emDescent)
-                                                 : bitmap);
+    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap);
 }
 
 void BookLayout::draw(QPainter *painter, const PaintContext &context)

@@ -81,8 +81,6 @@ private:
         qreal points = 0;
         int from = 0; // characters of the block's text
         int to = 0;
-        int emAscent = 0; // pixels, the em cell a turned glyph is drawn in
-        int emDescent = 0;
         bool hasColour = false;
         QRgb colour = 0;
     };

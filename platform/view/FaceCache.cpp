@@ -43,12 +43,11 @@ FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
     FT_Library lib = library();
     if (!lib || file.isEmpty())
         return nullptr;
-    FT_Face raw = nullptr;
     ++m_opened;
-    if (FT_New_Face(lib, file.constData(), index, &raw) != 0 || !raw)
+    FaceFile opened(lib, file, index);
+    if (!opened || !opened.face())
         return nullptr;
-    FontHandles::Face ft(raw);
-    std::unique_ptr<hb_font_t, HbFontDeleter> hb(hb_ft_font_create_referenced(ft.get()));
+    std::unique_ptr<hb_font_t, HbFontDeleter> hb(hb_ft_font_create_referenced(opened.face()));
     if (!hb || hb_font_get_empty() == hb.get())
         return nullptr;
     while (int(m_faces.size()) >= m_capacity) {
@@ -59,7 +58,8 @@ FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
     face.file = file;
     face.index = index;
     face.id = idOf(file, index);
-    face.ft = std::move(ft);
+    face.ft = opened.face();
+    face.faceFile = std::move(opened);
     face.hb = std::move(hb);
     m_faces.push_front(std::move(face));
     m_byKey.insert(key, m_faces.begin());
@@ -72,7 +72,7 @@ bool FaceCache::setSize(Face &face, qreal points, qreal dpi)
     const FT_UInt resolution = FT_UInt(std::lround(dpi));
     if (size == face.points && resolution == face.dpi)
         return true;
-    FT_Face ft = face.ft.get();
+    FT_Face ft = face.ft;
     FT_Error error = 0;
     if (FT_IS_SCALABLE(ft)) {
         error = FT_Set_Char_Size(ft, 0, size, resolution, resolution);

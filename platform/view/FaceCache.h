@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
 
 // The FreeType faces the view draws with, each with its HarfBuzz font, opened from the
@@ -28,7 +29,8 @@ public:
         QByteArray file;
         int index = 0;
         int id = 0;           // stable for (file, index) until clear()
-        FontHandles::Face ft; // owned
+        FaceFile faceFile;    // read through the file's descriptor, never mapped
+        FT_Face ft = nullptr; // faceFile's
         std::unique_ptr<hb_font_t, HbFontDeleter> hb;
         FT_F26Dot6 points = -1; // the size set last, 1/64 pt
         FT_UInt dpi = 0;

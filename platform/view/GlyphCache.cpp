@@ -54,16 +54,16 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out)
     return true;
 }
 
-GlyphBitmap turnedGlyph(const GlyphBitmap &glyph, int emAscent, int emDescent)
+GlyphBitmap turnedGlyph(const GlyphBitmap &glyph)
 {
-    // Glyph pixel (c, r) at (left + c, top + r) from the pen goes to column r and row
-    // width - 1 - c: the glyph's top row lands at the cell's left edge, its left column
-    // at the cell's bottom.
+    // A point (x, y) from the origin (y down) goes to (y, -x): pixel (c, r) of the glyph
+    // becomes column r and row width - 1 - c, its top row at the left, its left column
+    // at the bottom.
     GlyphBitmap out;
     out.width = glyph.height;
     out.height = glyph.width;
-    out.left = emAscent + glyph.top;
-    out.top = emDescent - glyph.left - glyph.width;
+    out.left = glyph.top;
+    out.top = -glyph.left - glyph.width;
     if (glyph.width == 0 || glyph.height == 0)
         return out;
     out.coverage.resize(qsizetype(out.width) * out.height);

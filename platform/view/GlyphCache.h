@@ -24,10 +24,8 @@ struct GlyphBitmap
 // when FreeType fails to load or render it, or gives a bitmap it cannot be read as.
 bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out);
 
-// The glyph turned 90 degrees counter-clockwise in its em cell: the cell's left edge at
-// the pen, its top emAscent above the baseline and its bottom emDescent below it, the
-// glyph's own top towards the left.
-GlyphBitmap turnedGlyph(const GlyphBitmap &glyph, int emAscent, int emDescent);
+// The glyph turned 90 degrees counter-clockwise about its origin: its top to the left.
+GlyphBitmap turnedGlyph(const GlyphBitmap &glyph);
 
 // Glyph images in the colour they are drawn in, ready for the painter, in a cache
 // bounded by its bytes: the least recently used go first.

@@ -49,6 +49,8 @@ TRichEdit::FaceData faceFromFontIndex(const QString &faceName)
     data.descender = info.descender;
     data.lineGap = info.lineGap;
     data.unitsPerEm = info.unitsPerEm;
+    data.file = info.file;
+    data.faceIndex = info.faceIndex;
     data.drawFont = fonts.drawFont(faceName, 12);
     return data;
 }
@@ -137,6 +139,12 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     for (QObject *child : children()) {
         if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
             connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintRows(QRectF)));
+    }
+    // One look at a face's file before its lines are laid out or drawn: a file gone or
+    // changed since the index read it draws in the default face until the next refresh.
+    if (Application()) {
+        m_layout->setFaceCheck(
+            [](const QString &faceName) { return Application()->fonts().checkFaceFile(faceName); });
     }
     updateDefaultFace();
 }

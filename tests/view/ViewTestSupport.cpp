@@ -1,9 +1,38 @@
 #include "ViewTestSupport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QTextDocument>
 
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
+
+#include "platform/fonts/FontHandles.h"
+
+namespace {
+
+// The file fontconfig has for family: what the font index would record for it.
+std::pair<QByteArray, int> fileOf(const QString &family)
+{
+    FontHandles::Pattern pattern(FcPatternCreate());
+    const QByteArray name = family.toUtf8();
+    if (!pattern ||
+        !FcPatternAddString(pattern.get(), FC_FAMILY,
+                            reinterpret_cast<const FcChar8 *>(name.constData())) ||
+        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        return {};
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    FcChar8 *file = nullptr;
+    int index = 0;
+    if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
+        return {};
+    FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+    return {QByteArray(reinterpret_cast<const char *>(file)), index};
+}
+
+} // namespace
 
 TRichEdit::FaceData testFace(const QString &faceName)
 {
@@ -33,6 +62,14 @@ TRichEdit::FaceData testFace(const QString &faceName)
         face.descender = 483;
         face.unitsPerEm = 2048;
     }
+    // Drawn from the file of its family, as the index gives a face's file.
+    static QHash<QString, std::pair<QByteArray, int>> files;
+    const QString family = face.drawFont.family();
+    auto it = files.constFind(family);
+    if (it == files.constEnd())
+        it = files.insert(family, fileOf(family));
+    face.file = it->first;
+    face.faceIndex = it->second;
     return face;
 }
 
