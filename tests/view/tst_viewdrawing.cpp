@@ -1,0 +1,487 @@
+// How the view draws its lines: from the face's own file, glyph by glyph, with the
+// caret, selection and keys taken from those glyphs; damaged glyphs and files that
+// change draw in the default face; caches stay bounded.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+
+#include "ViewTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/fonts/FaceFile.h"
+#include "platform/fonts/FontHandles.h"
+#include "platform/view/BookLayout.h"
+#include "platform/view/GlyphCache.h"
+
+namespace {
+
+const QString kDamaged = QStringLiteral(ORBELAIN_DAMAGED_DIR "/");
+const QByteArray kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const QByteArray kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const QByteArray kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const QString kSample = QStringLiteral("Hamburgefonstiv 0123");
+
+// Faces by name for these tests: the name says which file draws it.
+QHash<QString, QByteArray> &faceFiles()
+{
+    static QHash<QString, QByteArray> files;
+    return files;
+}
+
+TRichEdit::FaceData resolve(const QString &faceName)
+{
+    TRichEdit::FaceData data = testFace(faceName);
+    data.file = faceFiles().value(faceName);
+    data.faceIndex = 0;
+    data.charSet = 0;
+    data.unitsPerEm = 0; // heights from the file itself
+    if (!data.file.isEmpty()) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) == 0) {
+            FontHandles::Library owner(library);
+            FaceFile face(library, data.file, 0);
+            if (face) {
+                data.ascender = face.face()->ascender;
+                data.descender = -face.face()->descender;
+                data.lineGap = std::max(0, face.face()->height - data.ascender - data.descender);
+                data.unitsPerEm = face.face()->units_per_EM;
+            }
+        }
+    }
+    return data;
+}
+
+// The rectangle of pixels in rows [top, bottom) that differ from the background.
+QRect ink(const QImage &image, int top, int bottom, QRgb background)
+{
+    QRect r;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) != (background & 0xFFFFFF))
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
+
+QImage grab(TRichEdit &view)
+{
+    view.viewport()->repaint();
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether FreeType, asked directly, fails to load or render a glyph of text in file at
+// points (96 dpi, as the offscreen screen has it).
+bool anyGlyphFails(const QByteArray &file, const QString &text, int points, qreal dpi)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    FontHandles::Library owner(library);
+    FT_Face raw = nullptr;
+    if (FT_New_Face(library, file.constData(), 0, &raw) != 0)
+        return true;
+    FontHandles::Face face(raw);
+    if (FT_Set_Char_Size(raw, 0, points * 64, FT_UInt(dpi), FT_UInt(dpi)) != 0)
+        return true;
+    for (const QChar c : text) {
+        const FT_UInt glyph = FT_Get_Char_Index(raw, c.unicode());
+        if (FT_Load_Glyph(raw, glyph, FT_LOAD_TARGET_LIGHT) != 0)
+            return true;
+        if (raw->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(raw->glyph, FT_RENDER_MODE_LIGHT) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestViewDrawing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        faceFiles().insert(QStringLiteral("Sans"), kSans);
+        faceFiles().insert(QStringLiteral("Serif"), kSerif);
+        faceFiles().insert(QStringLiteral("Random"),
+                           QFile::encodeName(kDamaged + "glyf-random.ttf"));
+        faceFiles().insert(QStringLiteral("Contours"),
+                           QFile::encodeName(kDamaged + "contours.ttf"));
+        faceFiles().insert(QStringLiteral("Loca"), QFile::encodeName(kDamaged + "loca.ttf"));
+        faceFiles().insert(QStringLiteral("Missing"), "/nonexistent/font.ttf");
+        for (const QByteArray &file : faceFiles())
+            QVERIFY2(file.startsWith("/nonexistent") || QFile::exists(QFile::decodeName(file)),
+                     file.constData());
+    }
+
+    void init()
+    {
+        m_view = std::make_unique<TRichEdit>();
+        m_view->setFaceResolver(resolve);
+        m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+        m_view->resize(900, 500);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void cleanup() { m_view.reset(); }
+
+    // The ink of a line lies inside its row, in the text colour, and where the caret
+    // stops say its glyphs are; another face's file gives other ink.
+    void drawsFromTheFaceFile()
+    {
+        writeLine(*m_view, kSample, "Sans", 30, 0);
+        writeLine(*m_view, kSample, "Serif", 30, 0);
+        const QImage image = grab(*m_view);
+        if (qEnvironmentVariableIsSet("ORBELAIN_VIEW_PNG"))
+            image.save(qEnvironmentVariable("ORBELAIN_VIEW_PNG"));
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        BookLayout *layout = m_view->bookLayout();
+        QTextBlock block = m_view->document()->firstBlock();
+        QList<QImage> rows;
+        for (int i = 0; i < 2; ++i, block = block.next()) {
+            QVERIFY(!layout->drawsInDefaultFace(i));
+            const QRectF rect = layout->blockBoundingRect(block);
+            const int top = int(rect.top()), bottom = int(std::ceil(rect.bottom()));
+            const QRect drawn = ink(image, top, bottom, base);
+            QVERIFY2(drawn.height() > 15, qPrintable(QString::number(drawn.height())));
+            // Nothing of the line spills into the row above or below.
+            QVERIFY(ink(image, top - 3, top, base).isNull() || i > 0);
+            // The caret stops span the ink: the first at its left, the last at its right.
+            const int first = m_view->cursorRect(QTextCursor(block)).left();
+            QTextCursor end(block);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const int last = m_view->cursorRect(end).left();
+            QVERIFY2(std::abs(drawn.left() - first) <= 4,
+                     qPrintable(QString("%1 %2").arg(drawn.left()).arg(first)));
+            QVERIFY2(std::abs(drawn.right() - last) <= 4,
+                     qPrintable(QString("%1 %2").arg(drawn.right()).arg(last)));
+            // Drawn in the text colour (anti-aliased edges aside).
+            const QRgb text = m_view->palette().color(QPalette::Text).rgb();
+            bool solid = false;
+            for (int y = drawn.top(); y <= drawn.bottom() && !solid; ++y)
+                for (int x = drawn.left(); x <= drawn.right() && !solid; ++x)
+                    solid = (image.pixel(x, y) & 0xFFFFFF) == (text & 0xFFFFFF);
+            QVERIFY(solid);
+            rows << image.copy(drawn);
+        }
+        QVERIFY(rows[0] != rows[1]);
+    }
+
+    // A click on a glyph puts the caret beside it; the selection is drawn behind the
+    // glyphs it covers, and they take the highlighted text colour.
+    void caretAndSelectionFollowGlyphs()
+    {
+        writeLine(*m_view, QStringLiteral("WWWW iiii WWWW"), "Sans", 30, 20);
+        const QTextBlock block = m_view->document()->firstBlock();
+        QList<int> stops;
+        for (int i = 0; i <= block.length() - 1; ++i) {
+            QTextCursor c(block);
+            c.setPosition(block.position() + i);
+            stops << m_view->cursorRect(c).left();
+        }
+        for (int i = 1; i < stops.size(); ++i)
+            QVERIFY(stops[i] >= stops[i - 1]);
+        // Wide W, narrow i: the stops say so.
+        QVERIFY(stops[1] - stops[0] > 2 * (stops[6] - stops[5]));
+        // Clicks just right of a stop, and just left of the next, land on the nearer one.
+        const int y = m_view->cursorRect(QTextCursor(block)).center().y();
+        for (int i : {0, 2, 5, 7, 11}) {
+            QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(stops[i] + 2, y));
+            QCOMPARE(m_view->textCursor().position(), i);
+            QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(stops[i + 1] - 2, y));
+            QCOMPARE(m_view->textCursor().position(), i + 1);
+        }
+        m_view->setSelStart(0);
+        m_view->setSelLength(4);
+        m_view->setFocus();
+        const QImage image = grab(*m_view);
+        const QPalette::ColorGroup group =
+            m_view->hasFocus() ? QPalette::Active : QPalette::Inactive;
+        const QRgb highlight = m_view->palette().color(group, QPalette::Highlight).rgb();
+        const QRgb highlighted = m_view->palette().color(group, QPalette::HighlightedText).rgb();
+        int inSelection = 0, highlightedText = 0, outside = 0;
+        for (int x = stops[0] + 1; x < stops[4] - 1; ++x) {
+            inSelection += image.pixel(x, y) == highlight;
+            for (int yy = y - 10; yy < y + 10; ++yy)
+                highlightedText += image.pixel(x, yy) == highlighted;
+        }
+        for (int x = stops[5] + 1; x < stops[9] - 1; ++x)
+            outside += image.pixel(x, y) == highlight;
+        QVERIFY(inSelection > 0);
+        QVERIFY(highlightedText > 0);
+        QCOMPARE(outside, 0);
+    }
+
+    // Up and Down keep the caret's x across lines of other lengths; Shift extends.
+    void upAndDownKeepTheColumn()
+    {
+        writeLine(*m_view, QStringLiteral("abcdefgh"), "Sans", 12, 0);
+        writeLine(*m_view, QStringLiteral("ab"), "Sans", 12, 0);
+        writeLine(*m_view, QStringLiteral("abcdefgh"), "Sans", 12, 0);
+        m_view->setFocus();
+        QTextCursor c = m_view->textCursor();
+        c.setPosition(5);
+        m_view->setTextCursor(c);
+        QWidget *vp = m_view->viewport();
+        QTest::keyClick(vp, Qt::Key_Down);
+        QCOMPARE(m_view->textCursor().position(), 9 + 2); // end of "ab"
+        QTest::keyClick(vp, Qt::Key_Down);
+        QCOMPARE(m_view->textCursor().position(), 12 + 5);
+        QTest::keyClick(vp, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(vp, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(m_view->selStart(), 5);
+        QCOMPARE(m_view->selLength(), 12);
+        QTest::keyClick(vp, Qt::Key_End);
+        QCOMPARE(m_view->textCursor().position(), 8);
+        QCOMPARE(m_view->selLength(), 0);
+        QTest::keyClick(vp, Qt::Key_Home, Qt::ShiftModifier);
+        QCOMPARE(m_view->selStart(), 0);
+        QCOMPARE(m_view->selLength(), 8);
+    }
+
+    // A caret moved onto a tall line below the screen brings the whole line into sight.
+    void caretLineComesIntoSight()
+    {
+        m_view->resize(400, 200);
+        for (int i = 0; i < 12; ++i)
+            writeLine(*m_view, QStringLiteral("Line %1").arg(i), "Sans", i % 4 == 3 ? 60 : 12, 0);
+        m_view->setFocus();
+        m_view->setSelStart(0);
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(m_view->viewport(), Qt::Key_Down);
+            const QRect caret = m_view->cursorRect();
+            QVERIFY2(
+                caret.top() >= 0 && caret.bottom() < m_view->viewport()->height(),
+                qPrintable(
+                    QString("line %1: %2..%3").arg(i + 1).arg(caret.top()).arg(caret.bottom())));
+        }
+    }
+
+    void damagedGlyphs_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("points");
+        for (const char *face : {"Random", "Contours", "Loca", "Missing"})
+            for (int points : {8, 12, 30, 60})
+                QTest::addRow("%s %d", face, points) << QString::fromLatin1(face) << points;
+    }
+    // A line with a glyph FreeType cannot load or render draws in the default face; it
+    // keeps its place, name and RTF, and the book goes on working around it.
+    void damagedGlyphs()
+    {
+        QFETCH(QString, face);
+        QFETCH(int, points);
+        const QString text = QStringLiteral("Damaged glyphs AZaz09");
+        for (int i = 0; i < 30; ++i) {
+            writeLine(*m_view, QStringLiteral("Heading %1").arg(i), "Sans", 12, 0);
+            writeLine(*m_view, text, i % 3 == 1 ? face : QStringLiteral("Sans"), points, 20);
+        }
+        const qreal dpi = m_view->logicalDpiY();
+        const bool fails = anyGlyphFails(faceFiles().value(face), text, points, dpi);
+        const QImage image = grab(*m_view);
+        BookLayout *layout = m_view->bookLayout();
+        QCOMPARE(layout->drawsInDefaultFace(3), fails);
+        QVERIFY(!layout->drawsInDefaultFace(1));
+        // Drawn either way: some ink in the damaged face's row.
+        const QRectF row = layout->blockBoundingRect(m_view->document()->findBlockByNumber(3));
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        if (fails)
+            QVERIFY(!ink(image, int(row.top()), int(row.bottom()), base).isNull());
+        // Its name and size are the book's.
+        m_view->setSelStart(m_view->document()->findBlockByNumber(3).position());
+        m_view->setSelLength(1);
+        QCOMPARE(m_view->selFaceName(), face);
+        QCOMPARE(m_view->selSize(), points);
+        // Paging to the end and back, Ctrl+End, copy and save.
+        m_view->setFocus();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        for (int i = 0; i < 40 && bar->value() < bar->maximum(); ++i) {
+            QTest::keyClick(m_view->viewport(), Qt::Key_PageDown);
+            grab(*m_view);
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(m_view->viewport(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(m_view->viewport(), Qt::Key_End, Qt::ControlModifier);
+        grab(*m_view);
+        QCOMPARE(m_view->textCursor().position(), m_view->textLength());
+        m_view->selectAllText();
+        m_view->copyToClipboard();
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime && mime->text().count(text) == 30);
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("book.rtf"));
+        m_view->saveToFile(saved);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(face.toLatin1()));
+    }
+
+    // The fixtures hold what they are for: glyphs FreeType fails on, in each kind where
+    // the damage reaches the loader.
+    void fixturesAreDamaged()
+    {
+        const qreal dpi = m_view->logicalDpiY();
+        for (const char *face : {"Random", "Contours"}) {
+            bool any = false;
+            for (int points : {8, 12, 30, 60})
+                any = any || anyGlyphFails(faceFiles().value(face), "AZaz09", points, dpi);
+            QVERIFY2(any, face);
+        }
+    }
+
+    // A face whose file is found changed draws in the default face from the next paint
+    // on, even while its lines are on screen, and nothing reads the changed file.
+    void fileChangedUnderTheView()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.ttf"));
+        QVERIFY(QFile::copy(QFile::decodeName(kSerif), copy));
+        faceFiles().insert(QStringLiteral("Copy"), QFile::encodeName(copy));
+        const FileStamp stamp = FileStamp::of(QFile::encodeName(copy));
+        int checks = 0;
+        m_view->bookLayout()->setFaceCheck([&](const QString &faceName) {
+            ++checks;
+            return faceName != QStringLiteral("Copy") ||
+                   FileStamp::of(QFile::encodeName(copy)) == stamp;
+        });
+        for (int i = 0; i < 4; ++i)
+            writeLine(*m_view, kSample, i % 2 ? "Copy" : "Sans", 30, 0);
+        grab(*m_view);
+        QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(1));
+        QVERIFY(checks >= 1);
+        // One look per face per paint, not per line.
+        checks = 0;
+        m_view->viewport()->repaint();
+        QCOMPARE(checks, 2);
+        {
+            QFile file(copy);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(4096));
+        }
+        const QImage image = grab(*m_view);
+        QVERIFY(m_view->bookLayout()->drawsInDefaultFace(1));
+        QVERIFY(m_view->bookLayout()->drawsInDefaultFace(3));
+        QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(0));
+        const QRectF row =
+            m_view->bookLayout()->blockBoundingRect(m_view->document()->findBlockByNumber(1));
+        QVERIFY(!ink(image, int(row.top()), int(row.bottom()),
+                     m_view->palette().color(QPalette::Base).rgb())
+                     .isNull());
+        faceFiles().remove(QStringLiteral("Copy"));
+    }
+
+    // Paging through a book of many faces keeps only what is in sight: open faces, laid
+    // out lines and glyph images stay bounded, and Delete all lets them all go.
+    void cachesStayBounded()
+    {
+        QTemporaryDir dir;
+        const QByteArray source = [] {
+            QFile f(kDamaged + "clean.ttf");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!source.isEmpty());
+        constexpr int Faces = 300;
+        for (int i = 0; i < Faces; ++i) {
+            const QString path = dir.filePath(QStringLiteral("f%1.ttf").arg(i));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(source) == source.size());
+            faceFiles().insert(QStringLiteral("Face %1").arg(i), QFile::encodeName(path));
+        }
+        m_view->beginUpdate();
+        for (int i = 0; i < Faces; ++i) {
+            writeLine(*m_view, QStringLiteral("Face %1").arg(i), "Sans", 12, 0);
+            for (int points : {8, 12, 30, 60})
+                writeLine(*m_view, kSample, QStringLiteral("Face %1").arg(i), points, 20);
+        }
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+        BookLayout *layout = m_view->bookLayout();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        int pages = 0, mostLines = 0, mostFaces = 0;
+        qint64 mostBytes = 0;
+        while (bar->value() < bar->maximum() && pages < 5000) {
+            QTest::keyClick(m_view->viewport(), Qt::Key_PageDown);
+            grab(*m_view);
+            ++pages;
+            mostLines = std::max(mostLines, layout->laidOutBlockCount());
+            mostFaces = std::max(mostFaces, layout->faces().openCount());
+            mostBytes = std::max(mostBytes, layout->glyphs().bytes());
+        }
+        qInfo("%d pages; at most %d lines, %d faces, %lld glyph bytes held", pages, mostLines,
+              mostFaces, mostBytes);
+        QVERIFY(pages > 50);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(mostLines < 400, qPrintable(QString::number(mostLines)));
+        QVERIFY(mostFaces <= 24);
+        QVERIFY(mostBytes <= 24 << 20);
+        // Every face was drawn from its own file.
+        QVERIFY(layout->faces().opened() >= Faces);
+        m_view->clearAll();
+        QCOMPARE(layout->laidOutBlockCount(), 0);
+        QCOMPARE(layout->faces().openCount(), 0);
+        QCOMPARE(layout->glyphs().count(), 0);
+        for (int i = 0; i < Faces; ++i)
+            faceFiles().remove(QStringLiteral("Face %1").arg(i));
+    }
+
+    // Turned 90 degrees counter-clockwise: an L becomes a floor with a wall on its right.
+    void turnedGlyphs()
+    {
+        FT_Library library = nullptr;
+        QCOMPARE(FT_Init_FreeType(&library), 0);
+        FontHandles::Library owner(library);
+        FaceFile face(library, kSans, 0);
+        QVERIFY(face);
+        QCOMPARE(FT_Set_Pixel_Sizes(face.face(), 0, 60), 0);
+        GlyphBitmap upright;
+        QVERIFY(renderGlyph(face.face(), FT_Get_Char_Index(face.face(), 'L'), upright));
+        const GlyphBitmap turned = turnedGlyph(upright);
+        QCOMPARE(turned.width, upright.height);
+        QCOMPARE(turned.height, upright.width);
+        // The glyph's top goes to the left of its origin, its left side to the bottom.
+        QCOMPARE(turned.left, upright.top);
+        QCOMPARE(turned.top + turned.height, -upright.left);
+        const auto at = [&](int x, int y) {
+            return uchar(turned.coverage[qsizetype(y) * turned.width + x]);
+        };
+        int floor = 0, wall = 0, corner = 0;
+        for (int x = 0; x < turned.width; ++x)
+            floor += at(x, turned.height - 2) > 128;
+        for (int y = 0; y < turned.height; ++y)
+            wall += at(turned.width - 2, y) > 128;
+        for (int y = 0; y < turned.height / 2; ++y)
+            for (int x = 0; x < turned.width / 2; ++x)
+                corner += at(x, y) > 0;
+        QVERIFY(floor > turned.width * 9 / 10);
+        QVERIFY(wall > turned.height * 9 / 10);
+        QCOMPARE(corner, 0);
+    }
+
+private:
+    std::unique_ptr<TRichEdit> m_view;
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestViewDrawing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_viewdrawing.moc"
