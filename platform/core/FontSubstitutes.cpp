@@ -121,21 +121,52 @@ CharSet interfaceCharSet()
     return chars;
 }
 
-// The installed faces that carry every interface character. Fontconfig tests each face's
-// character set from its cache, so this stays cheap with thousands of fonts.
-FontHandles::FontSet coveringFaces()
+// The installed faces that carry the most interface characters (all of them, where any
+// face does), and whether they carry all. One pass over fontconfig's cached character
+// sets, cheap with thousands of fonts.
+struct BestCoverage
 {
+    FontHandles::FontSet faces;
+    bool complete = false;
+};
+
+BestCoverage bestCoverage()
+{
+    BestCoverage best;
     const CharSet chars = interfaceCharSet();
-    FontHandles::Pattern query(FcPatternCreate());
-    FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_SPACING,
-                                                    FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_LANG,
-                                                    FC_FONTFORMAT, nullptr));
-    if (!chars || !query || !objects || !FcPatternAddCharSet(query.get(), FC_CHARSET, chars.get()))
+    best.faces.reset(FcFontSetCreate());
+    if (!chars || !best.faces)
         return {};
-    return FontHandles::FontSet(FcFontList(nullptr, query.get(), objects.get()));
+    const FcChar32 all = FcCharSetCount(chars.get());
+    FcChar32 most = 0;
+    for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet *installed = FcConfigGetFonts(nullptr, which);
+        for (int i = 0; installed && i < installed->nfont; ++i) {
+            FcPattern *font = installed->fonts[i];
+            FcCharSet *carried = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &carried) != FcResultMatch || !carried)
+                continue;
+            const FcChar32 count = FcCharSetIntersectCount(chars.get(), carried);
+            if (count == 0 || count < most)
+                continue;
+            if (count > most) {
+                best.faces.reset(FcFontSetCreate());
+                if (!best.faces)
+                    return {};
+                most = count;
+            }
+            FcPatternReference(font);
+            if (!FcFontSetAdd(best.faces.get(), font)) {
+                FcPatternDestroy(font);
+                return {};
+            }
+        }
+    }
+    best.complete = most == all && all > 0;
+    return best;
 }
 
-// The first usual face among the covering ones, in the order of the usual faces.
+// The first usual face among the given ones, in the order of the usual faces.
 QString firstUsual(const FcFontSet *covering, const QStringList &usual, QtFamilies &known)
 {
     qsizetype best = usual.size();
@@ -150,9 +181,9 @@ QString firstUsual(const FcFontSet *covering, const QStringList &usual, QtFamili
     return usual.value(best);
 }
 
-// The covering face fontconfig matches best to Japanese text in the given face, among
-// those of the wanted pitch if there are any. Fontconfig does not score a face that states
-// no spacing (most proportional ones), so the pitch is sorted out here.
+// The face among the given ones that fontconfig matches best to Japanese text in the given
+// face, among those of the wanted pitch if there are any. Fontconfig does not score a face that
+// states no spacing (most proportional ones), so the pitch is sorted out here.
 QString bestCovering(const FcFontSet *covering, const QString &face, bool fixed, QtFamilies &known)
 {
     FontHandles::FontSet samePitch(FcFontSetCreate());
@@ -188,21 +219,20 @@ QString bestCovering(const FcFontSet *covering, const QString &face, bool fixed,
     return QString();
 }
 
-// Picks the stand-in of one interface face: the usual faces that carry every interface
-// character first, then the face that does and fontconfig matches best; where none does,
-// the first usual face installed, else fontconfig's pick for Japanese.
-void substitute(const QString &face, const QStringList &usual, bool fixed,
-                const FcFontSet *covering, QtFamilies &known)
+// Picks the stand-in of one interface face by its coverage of the interface characters:
+// among the faces that carry the most of them (all, where any face does), the usual faces
+// first, then the one fontconfig matches best to Japanese text. Where no face carries any,
+// fontconfig's pick for Japanese.
+void substitute(const QString &face, const QStringList &usual, bool fixed, const BestCoverage &best,
+                QtFamilies &known)
 {
     QString standIn;
-    if (covering && covering->nfont > 0) {
-        standIn = firstUsual(covering, usual, known);
+    if (best.faces && best.faces->nfont > 0) {
+        standIn = firstUsual(best.faces.get(), usual, known);
         if (standIn.isEmpty())
-            standIn = bestCovering(covering, face, fixed, known);
+            standIn = bestCovering(best.faces.get(), face, fixed, known);
     }
-    const bool covers = !standIn.isEmpty();
-    if (!covers)
-        standIn = installedOf(usual, known).value(0);
+    const bool covers = best.complete && !standIn.isEmpty();
     if (standIn.isEmpty())
         standIn = fontconfigChoice(face, fixed, known);
     QFont::removeSubstitutions(face);
@@ -275,17 +305,17 @@ private:
 void installJapaneseFaceSubstitutions()
 {
     QtFamilies known;
-    const FontHandles::FontSet covering = coveringFaces();
+    const BestCoverage best = bestCoverage();
     substitute(QStringLiteral("ＭＳ Ｐゴシック"),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
-               false, covering.get(), known);
+               false, best, known);
     substitute(QStringLiteral("ＭＳ ゴシック"),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
-               true, covering.get(), known);
+               true, best, known);
     QCoreApplication *app = QCoreApplication::instance();
     if (app && !app->findChild<InterfaceFaceFilter *>(QString(), Qt::FindDirectChildrenOnly))
         app->installEventFilter(new InterfaceFaceFilter(app));

@@ -4,8 +4,8 @@
 
 // The windows ask for the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which Linux machines
 // rarely have. Maps each to one installed stand-in: the installed face that carries every
-// character of interfaceCharacters(), the usual Japanese faces first; where no face carries
-// them all, the usual face or the one fontconfig picks for Japanese. From then on a widget
+// character of interfaceCharacters() (where none does, the most of them), the usual
+// Japanese faces first, then the one fontconfig matches best. From then on a widget
 // font that names one of them names its stand-in alone, so that Qt never looks the missing
 // face up through its fallback list (seconds with thousands of fonts installed); and where
 // the stand-in lacks characters, with font merging off, so that they show as boxes instead

@@ -91,7 +91,7 @@ private slots:
     void standIns_data()
     {
         QTest::addColumn<QStringList>("dirs");
-        QTest::addColumn<QString>("proportional"); // empty: fontconfig's pick for Japanese
+        QTest::addColumn<QString>("proportional"); // empty: any one installed face
         QTest::addColumn<QString>("fixed");
         QTest::addColumn<bool>("covers");
 
@@ -101,6 +101,7 @@ private slots:
         const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
         const QString cover = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/cover");
         const QString lacking = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/lacking");
+        const QString partial = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/partial");
 
         QTest::newRow("Latin only") << QStringList{latin} << QString() << QString() << false;
         QTest::newRow("IPA") << QStringList{latin, ipa} << "IPAPGothic"
@@ -119,9 +120,13 @@ private slots:
         QTest::newRow("covering face before a usual one that lacks a character")
             << QStringList{latin, lacking, cover} << "Orbelain Cover"
             << "Orbelain Cover Mono" << true;
+        // Where no face carries every character, the one that carries the most.
         QTest::newRow("usual face that lacks a character, none covers")
-            << QStringList{latin, lacking} << "IPAPGothic"
+            << QStringList{latin, partial, lacking} << "IPAPGothic"
             << "IPAGothic" << false;
+        QTest::newRow("a face without kanji, none covers")
+            << QStringList{latin, partial} << "Orbelain Partial"
+            << "Orbelain Partial" << false;
     }
 
     void standIns()
