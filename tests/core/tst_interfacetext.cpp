@@ -368,10 +368,13 @@ private slots:
         const CharacterSet list(listed.cbegin(), listed.cend());
         const CharacterSet missing = CharacterSet(shown).subtract(list);
         const CharacterSet extra = CharacterSet(list).subtract(shown);
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("shown but not listed: ") + describe(missing)));
-        QVERIFY2(extra.isEmpty(),
-                 qPrintable(QStringLiteral("listed but never shown: ") + describe(extra)));
+        const QString rewrite =
+            QStringLiteral("; run this test with ORBELAIN_WRITE_INTERFACE_CHARACTERS="
+                           "<source>/platform/core/InterfaceCharacters.cpp to rewrite the list");
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("shown but not listed: ") +
+                                               describe(missing) + rewrite));
+        QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("listed but never shown: ") +
+                                             describe(extra) + rewrite));
     }
 
     void literalsAreReadWithoutComments()
