@@ -2,6 +2,7 @@
 // offscreen platform against the least work that lays the same book out, then looks
 // through the book and empties it, and prints the figures as one JSON object. With
 // --startup it times the main window and the first dialogs of a fresh start instead.
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -159,6 +160,12 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     bool ok = RunMeasure::measureRun(int(expected), saveFolder.path(), out);
     // The bare document lays out the same list, which Delete all empties.
     const QStringList listed = Form1->ListBox1->itemTexts();
+    // The copy of the whole book stays on the clipboard until another program takes it;
+    // it goes now, so the walk's memory is the book's.
+    const Memory::Sample withCopy = Memory::sample();
+    QGuiApplication::clipboard()->clear();
+    const Memory::Sample clipboardGone = Memory::sample();
+    out[QStringLiteral("clipboardCopyKiB")] = withCopy.heapInUseKiB - clipboardGone.heapInUseKiB;
     // The program's own peak, before the limit and the bare document add theirs.
     out[QStringLiteral("peakResidentKiB")] = qint64(peakResidentKiB());
 

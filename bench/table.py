@@ -139,6 +139,8 @@ def main():
     row("Memory, resident (heap in use):", get=lambda r: None)
     row("  before the run", unit="", get=lambda r: mem(r, "beforeRun"))
     row("  after the run", unit="", get=lambda r: mem(r, "afterRun"))
+    row("  heap the clipboard's copy held, released", unit=" MB",
+        get=lambda r: r["clipboardCopyKiB"] * 1024 / MB if "clipboardCopyKiB" in r else None)
     row("  after PageDown to the end", unit="", get=lambda r: mem(r, "afterWalk"))
     row("  after Delete all", unit="", get=lambda r: mem(r, "afterDelete"))
     row("  and malloc_trim(0)", unit="", get=lambda r: mem(r, "afterDeleteTrim"))
