@@ -95,8 +95,8 @@ FontHandles::Pattern japaneseRequest(const QString &face, bool fixed)
     return pattern;
 }
 
-// The installed family fontconfig picks for Japanese text in the given face, where none
-// of the usual stand-ins is installed.
+// The installed family fontconfig picks for Japanese text in the given face, where no
+// installed face carries any interface character.
 QString fontconfigChoice(const QString &face, bool fixed, QtFamilies &known)
 {
     const FontHandles::Pattern pattern = japaneseRequest(face, fixed);
@@ -167,11 +167,11 @@ BestCoverage bestCoverage()
 }
 
 // The first usual face among the given ones, in the order of the usual faces.
-QString firstUsual(const FcFontSet *covering, const QStringList &usual, QtFamilies &known)
+QString firstUsual(const FcFontSet *faces, const QStringList &usual, QtFamilies &known)
 {
     qsizetype best = usual.size();
-    for (int i = 0; i < covering->nfont && best > 0; ++i) {
-        const QStringList names = familiesOf(covering->fonts[i], known);
+    for (int i = 0; i < faces->nfont && best > 0; ++i) {
+        const QStringList names = familiesOf(faces->fonts[i], known);
         for (const QString &name : names) {
             const qsizetype rank = usual.indexOf(name);
             if (rank >= 0 && rank < best)
@@ -184,15 +184,15 @@ QString firstUsual(const FcFontSet *covering, const QStringList &usual, QtFamili
 // The face among the given ones that fontconfig matches best to Japanese text in the given
 // face, among those of the wanted pitch if there are any. Fontconfig does not score a face that
 // states no spacing (most proportional ones), so the pitch is sorted out here.
-QString bestCovering(const FcFontSet *covering, const QString &face, bool fixed, QtFamilies &known)
+QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFamilies &known)
 {
     FontHandles::FontSet samePitch(FcFontSetCreate());
     FontHandles::FontSet otherPitch(FcFontSetCreate());
     const FontHandles::Pattern request = japaneseRequest(face, fixed);
     if (!samePitch || !otherPitch || !request)
         return QString();
-    for (int i = 0; i < covering->nfont; ++i) {
-        FcPattern *font = covering->fonts[i];
+    for (int i = 0; i < faces->nfont; ++i) {
+        FcPattern *font = faces->fonts[i];
         int spacing = FC_PROPORTIONAL;
         if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch)
             spacing = FC_PROPORTIONAL;
@@ -230,7 +230,7 @@ void substitute(const QString &face, const QStringList &usual, bool fixed, const
     if (best.faces && best.faces->nfont > 0) {
         standIn = firstUsual(best.faces.get(), usual, known);
         if (standIn.isEmpty())
-            standIn = bestCovering(best.faces.get(), face, fixed, known);
+            standIn = bestMatch(best.faces.get(), face, fixed, known);
     }
     const bool covers = best.complete && !standIn.isEmpty();
     if (standIn.isEmpty())
