@@ -96,11 +96,11 @@ struct VerticalShaper::Impl
     mutable QHash<char32_t, bool> hasForm; // of Tr characters
 };
 
-VerticalShaper::VerticalShaper(FT_Face face) : d(std::make_unique<Impl>())
+VerticalShaper::VerticalShaper(FT_Face face, hb_face_t *hbFace) : d(std::make_unique<Impl>())
 {
     if (!face)
         return;
-    d->face.reset(hb_ft_face_create_referenced(face));
+    d->face.reset(hbFace ? hb_face_reference(hbFace) : hb_ft_face_create_referenced(face));
     // HarfBuzz's own OpenType functions read vmtx (the em where a font has none) and
     // the vertical origins; FreeType's would make up advances from the line height.
     d->font.reset(hb_font_create(d->face.get()));

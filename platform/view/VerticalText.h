@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb.h>
 
 #include <memory>
 #include <vector>
@@ -34,8 +35,9 @@ public:
         bool turned = false;
     };
 
-    // face stays the caller's; the shaper holds a reference of its own.
-    explicit VerticalShaper(FT_Face face);
+    // face stays the caller's; the shaper holds a reference of its own. hbFace, when
+    // given, is HarfBuzz's face of the same font, shared so that its tables are read once.
+    explicit VerticalShaper(FT_Face face, hb_face_t *hbFace = nullptr);
     ~VerticalShaper();
     VerticalShaper(const VerticalShaper &) = delete;
     VerticalShaper &operator=(const VerticalShaper &) = delete;

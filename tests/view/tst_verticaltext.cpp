@@ -11,6 +11,8 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <hb-ft.h>
+
 #include "platform/fonts/FontHandles.h"
 
 #include <cmath>
@@ -122,6 +124,7 @@ private slots:
     void turnedCounterClockwiseInCell();
     void clustersAndMixedRuns();
     void partOfTextInGivenCell();
+    void sharedHarfBuzzFace();
     void emptyAndInvalid();
 };
 
@@ -448,6 +451,30 @@ void TestVerticalText::partOfTextInGivenCell()
     QVERIFY(!shaper.shape(text, 4, 4, PixelSize, glyphs));
     QVERIFY(!shaper.shape(text, -1, 2, PixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(5));
+}
+
+void TestVerticalText::sharedHarfBuzzFace()
+{
+    Font font;
+    QVERIFY(openFont("Noto Sans CJK JP", font, "Regular"));
+    hb_face_t *hbFace = hb_ft_face_create_referenced(font.face.get());
+    QVERIFY(hbFace && hbFace != hb_face_get_empty());
+    VerticalShaper own(font.face.get());
+    VerticalShaper shared(font.face.get(), hbFace);
+    hb_face_destroy(hbFace); // the shaper holds its own reference
+    QCOMPARE(shared.verticalFeature(), QByteArray("vrt2"));
+    const QString text = QStringLiteral("「縦書き」、ゃーAb1。");
+    std::vector<VerticalShaper::Glyph> a, b;
+    QVERIFY(own.shape(text, PixelSize, a));
+    QVERIFY(shared.shape(text, PixelSize, b));
+    QCOMPARE(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        QCOMPARE(b[i].glyph, a[i].glyph);
+        QCOMPARE(b[i].cluster, a[i].cluster);
+        QCOMPARE(b[i].position, a[i].position);
+        QCOMPARE(b[i].advance, a[i].advance);
+        QCOMPARE(b[i].turned, a[i].turned);
+    }
 }
 
 void TestVerticalText::emptyAndInvalid()
