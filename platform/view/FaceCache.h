@@ -12,6 +12,7 @@
 
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/view/VerticalText.h"
 
 // The FreeType faces the view draws with, each with its HarfBuzz font, opened from the
 // font's file and kept in a small least-recently-used cache: only the faces in sight
@@ -32,6 +33,9 @@ public:
         FaceFile faceFile;    // read through the file's descriptor, never mapped
         FT_Face ft = nullptr; // faceFile's
         std::unique_ptr<hb_font_t, HbFontDeleter> hb;
+        // Made when an "@" face first needs it; declared after the handles it shares,
+        // so that it goes first.
+        std::unique_ptr<VerticalShaper> vertical;
         FT_F26Dot6 points = -1; // the size set last, 1/64 pt
         FT_UInt dpi = 0;
     };

@@ -17,12 +17,47 @@ hb_buffer_t *sharedBuffer()
     return buffer.get();
 }
 
+// An "@" face: the line is a vertical column laid on its side.
+bool shapeVertical(FaceCache::Face &face, const QString &text, int from, int length,
+                   std::vector<ShapedGlyph> &out)
+{
+    FT_Face ft = face.ft;
+    if (!ft || !ft->size || !face.hb)
+        return false;
+    if (!face.vertical)
+        face.vertical = std::make_unique<VerticalShaper>(ft, hb_font_get_face(face.hb.get()));
+    if (!face.vertical->isValid())
+        return false;
+    // The em in pixels as FreeType scales the outlines it renders.
+    const qreal pixels = FT_MulFix(ft->units_per_EM, ft->size->metrics.y_scale) / 64.0;
+    std::vector<VerticalShaper::Glyph> glyphs;
+    if (!face.vertical->shape(text, from, length, pixels, glyphs))
+        return false;
+    out.reserve(out.size() + glyphs.size());
+    qreal pen = 0;
+    for (const VerticalShaper::Glyph &v : glyphs) {
+        ShapedGlyph g;
+        g.glyph = v.glyph;
+        g.cluster = v.cluster;
+        g.x = pen;
+        g.dx = v.position.x() - pen;
+        g.dy = v.position.y();
+        g.advance = v.advance;
+        g.turned = v.turned;
+        pen += v.advance;
+        out.push_back(g);
+    }
+    return true;
+}
+
 } // namespace
 
 bool shapeLine(FaceCache::Face &face, const QString &text, int from, int length, bool verticalFace,
                std::vector<ShapedGlyph> &out)
 {
-    Q_UNUSED(verticalFace);
+    // Bitmap strikes have no outlines to turn: they stand as in the horizontal face.
+    if (verticalFace && face.ft && FT_IS_SCALABLE(face.ft))
+        return shapeVertical(face, text, from, length, out);
     hb_buffer_t *buffer = sharedBuffer();
     if (!buffer || !hb_buffer_allocation_successful(buffer) || from < 0 || length < 0 ||
         from + length > text.size())

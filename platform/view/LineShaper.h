@@ -22,6 +22,8 @@ struct ShapedGlyph
 
 // The one place where the view turns text into glyphs: text[from, from + length) in
 // face, whose size is set already. verticalFace tells an "@" face (drawn from its
-// horizontal twin's file). Appends to out in visual order; false when shaping failed.
+// horizontal twin's file): the characters that stand upright in vertical text take
+// their vertical forms and turn. Appends to out in visual order; false when shaping
+// failed.
 bool shapeLine(FaceCache::Face &face, const QString &text, int from, int length, bool verticalFace,
                std::vector<ShapedGlyph> &out);

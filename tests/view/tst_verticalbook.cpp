@@ -31,7 +31,7 @@ private slots:
     void init()
     {
         createForms();
-        Form1->resize(1000, 420);
+        Form1->resize(1400, 440);
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }

@@ -1,6 +1,7 @@
 #include "platform/view/VerticalText.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -13,7 +14,9 @@
 
 #include <hb-ft.h>
 
+#include "ViewTestSupport.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/view/RichEdit.h"
 
 #include <cmath>
 
@@ -105,6 +108,77 @@ QRectF inkRect(FT_Face face, const VerticalShaper::Glyph &g, qreal pixelSize)
 
 constexpr qreal PixelSize = 64;
 
+// A view that knows one installed face under its own name and its "@" name, at 96 dpi.
+struct FaceView
+{
+    Font font;
+    TRichEdit view;
+    bool ok = false;
+
+    explicit FaceView(const char *family)
+    {
+        QString file;
+        int index = 0;
+        if (!openFont(family, font) || !fontFile(family, nullptr, file, index))
+            return;
+        FT_Face face = font.face.get();
+        TRichEdit::FaceData data;
+        data.charSet = 128; // SHIFTJIS_CHARSET
+        data.pitch = 1;     // FIXED_PITCH
+        data.file = QFile::encodeName(file);
+        data.faceIndex = index;
+        data.ascender = face->ascender;
+        data.descender = -face->descender;
+        data.unitsPerEm = face->units_per_EM;
+        const QString name = QString::fromLatin1(family);
+        view.setFaceResolver([data, name](const QString &faceName) {
+            return faceName == name || faceName == QLatin1Char('@') + name ? data
+                                                                           : TRichEdit::FaceData();
+        });
+        view.resize(900, 240);
+        ok = view.logicalDpiY() == 96 && !FT_Set_Char_Size(face, 0, 48 * 64, 96, 96);
+    }
+};
+
+// What FreeType renders for the glyphs (light hinting, as the view asks for), each
+// turned 90° counter-clockwise about its position where the shaper turns it: glyph
+// pixel (c, r) goes to column r, row width - 1 - c. Black on white, like the view.
+QImage freeTypeLine(FT_Face face, const std::vector<VerticalShaper::Glyph> &glyphs, QSize size,
+                    QPointF origin)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        if (FT_Load_Glyph(face, g.glyph, FT_LOAD_TARGET_LIGHT) ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT))
+            return {};
+        const FT_Bitmap &bitmap = face->glyph->bitmap;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+            return {};
+        const int px = int(std::round(origin.x() + g.position.x()));
+        const int py = int(std::round(origin.y() + g.position.y()));
+        const int w = int(bitmap.width), h = int(bitmap.rows);
+        for (int r = 0; r < h; ++r) {
+            for (int c = 0; c < w; ++c) {
+                const int coverage = bitmap.buffer[r * bitmap.pitch + c];
+                int x, y;
+                if (g.turned) {
+                    x = px - face->glyph->bitmap_top + r;
+                    y = py - face->glyph->bitmap_left - w + (w - 1 - c);
+                } else {
+                    x = px + face->glyph->bitmap_left + c;
+                    y = py - face->glyph->bitmap_top + r;
+                }
+                if (x < 0 || y < 0 || x >= size.width() || y >= size.height())
+                    continue;
+                uchar *pixel = image.scanLine(y) + x;
+                *pixel = uchar(std::min<int>(*pixel, 255 - coverage));
+            }
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 class TestVerticalText : public QObject
@@ -126,6 +200,8 @@ private slots:
     void partOfTextInGivenCell();
     void sharedHarfBuzzFace();
     void emptyAndInvalid();
+    void viewDrawsTurnedGlyphs();
+    void caretStepsCellByCell();
 };
 
 void TestVerticalText::orientationMatchesUnicodeData()
@@ -494,5 +570,98 @@ void TestVerticalText::emptyAndInvalid()
     QVERIFY(glyphs.empty());
 }
 
-QTEST_GUILESS_MAIN(TestVerticalText)
+void TestVerticalText::viewDrawsTurnedGlyphs()
+{
+    // The view's picture of an "@" line against FreeType's rendering of the glyphs the
+    // shaper gives, turned; and the horizontal face's line, not turned, is different.
+    FaceView v("IPAGothic");
+    QVERIFY(v.ok);
+    const QString text = QStringLiteral("「縦」、ゃー。Ab");
+    writeLine(v.view, text, QStringLiteral("@IPAGothic"), 48, 0);
+    writeLine(v.view, text, QStringLiteral("IPAGothic"), 48, 0);
+    FT_Face face = v.font.face.get();
+    VerticalShaper shaper(face);
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+
+    const QImage shot =
+        v.view.viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    v.view.setSelStart(0);
+    const QRect caret = v.view.cursorRect();
+    const qreal ascent = std::ceil(face->ascender * PixelSize / face->units_per_EM);
+    const int lineHeight =
+        int(std::ceil((face->ascender - face->descender) * PixelSize / face->units_per_EM));
+    const QPointF origin(caret.x(), caret.y() + ascent);
+    const QImage expected = freeTypeLine(face, glyphs, shot.size(), origin);
+
+    QVERIFY(!expected.isNull());
+
+    // Over the first line, pixel by pixel.
+    const QRect line(0, caret.y(), shot.width(), lineHeight);
+    int ink = 0, wrong = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x) {
+            const int want = expected.pixel(x, y) & 0xff;
+            const int got = shot.pixel(x, y) & 0xff;
+            ink += want < 128;
+            wrong += std::abs(want - got) > 24;
+        }
+    }
+    QVERIFY2(ink > 2000, qPrintable(QString::number(ink)));
+    QVERIFY2(wrong * 100 < ink, qPrintable(QStringLiteral("%1 of %2").arg(wrong).arg(ink)));
+
+    // The horizontal twin's line below draws other pictures.
+    int differ = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int x = line.left(); x <= line.right(); ++x)
+            differ += std::abs(int(shot.pixel(x, y) & 0xff) -
+                               int(shot.pixel(x, y + lineHeight) & 0xff)) > 24;
+    }
+    QVERIFY(differ > ink / 4);
+}
+
+void TestVerticalText::caretStepsCellByCell()
+{
+    // IPA P Gothic's small kana advance less in vertical text than in horizontal, and
+    // its Latin letters' vertical advance is the em: the caret follows what is drawn.
+    FaceView v("IPAPGothic");
+    QVERIFY(v.ok);
+    FT_Face face = v.font.face.get();
+    const QString text = QStringLiteral("縦ゃっAb「");
+    writeLine(v.view, text, QStringLiteral("@IPAPGothic"), 48, 0);
+    VerticalShaper shaper(face);
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(text.size()));
+    const qreal scale = PixelSize / face->units_per_EM;
+    v.view.setSelStart(0);
+    qreal x = v.view.cursorRect().x();
+    for (int i = 0; i < text.size(); ++i) {
+        const VerticalShaper::Glyph &g = glyphs[size_t(i)];
+        QCOMPARE(g.advance, advanceUnits(face, g.glyph, g.turned) * scale);
+        QTest::keyClick(v.view.viewport(), Qt::Key_Right);
+        QCOMPARE(v.view.selStart(), i + 1);
+        x += g.advance;
+        QVERIFY2(std::abs(v.view.cursorRect().x() - x) <= 1,
+                 qPrintable(QStringLiteral("after %1: %2, expected %3")
+                                .arg(i)
+                                .arg(v.view.cursorRect().x())
+                                .arg(x)));
+    }
+    for (int i : {1, 2}) {
+        const qreal horizontal = advanceUnits(face, nominal(face, text.at(i).unicode()), false);
+        QVERIFY(glyphs[size_t(i)].advance < horizontal * scale - 1);
+    }
+    // Back again, cell by cell, and a click in a cell's right half lands after it.
+    for (int i = int(text.size()); i > 0; --i) {
+        QTest::keyClick(v.view.viewport(), Qt::Key_Left);
+        QCOMPARE(v.view.selStart(), i - 1);
+    }
+    const QRect start = v.view.cursorRect();
+    const int right = int(start.x() + glyphs[0].advance + glyphs[1].advance * 0.8);
+    QTest::mouseClick(v.view.viewport(), Qt::LeftButton, {}, QPoint(right, start.center().y()));
+    QCOMPARE(v.view.selStart(), 2);
+}
+
+QTEST_MAIN(TestVerticalText)
 #include "tst_verticaltext.moc"
