@@ -1,7 +1,7 @@
 # Included by CheckPackage.cmake and CheckInstall.cmake after CheckHelpers.cmake.
 # Checks an installed tree: PREFIX (absolute) with the relative BINDIR, APPDIR,
-# HELPDIR, DATADIR and MANDIR of the build; APP_ID, SIZES and, when set, HELP_PROBE
-# and WINDOW_PROBE.
+# HELPDIR, DATADIR and MANDIR of the build; APP_ID, VERSION, RELEASE_DATE, SIZES and,
+# when set, HELP_PROBE and WINDOW_PROBE.
 
 set(exe ${PREFIX}/${APPDIR}/Orbelain)
 check("EXISTS \"${exe}\" AND NOT IS_DIRECTORY \"${exe}\"" "no executable at ${APPDIR}/Orbelain")
@@ -82,6 +82,9 @@ if(EXISTS ${man})
     endforeach()
     check_has("${man_text}" "Orbelain.HLP" "the manual page does not name the help file")
     check_has("${man_text}" "takes no options" "the manual page does not say it takes no options")
+    # Its footer names the version and the day of the release.
+    check("RELEASE_DATE MATCHES \"^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$\"" "no release date given: '${RELEASE_DATE}'")
+    check("man_text MATCHES \"Orbelain ${VERSION} +${RELEASE_DATE} +ORBELAIN[(]1[)]\"" "the manual page is not of release ${VERSION} of ${RELEASE_DATE}")
 endif()
 set(docdir ${PREFIX}/${DATADIR}/doc/orbelain)
 check("EXISTS \"${docdir}/copyright\"" "no ${DATADIR}/doc/orbelain/copyright")

@@ -1,6 +1,7 @@
-# cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DSIZES=...
+# cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DRELEASE_DATE=... -DSIZES=...
 #       -DBINDIR=... -DAPPDIR=... -DHELPDIR=... -DDATADIR=... -DMANDIR=...
-#       -DFONT_DEPENDS=... -DLICENSE_FILE=... -DINSTALL_PROBE=simulate-install.py
+#       -DFONT_DEPENDS=... -DLICENSE_FILE=... -DRELEASE_DATE=YYYY-MM-DD
+#       -DINSTALL_PROBE=simulate-install.py
 #       [-DHELP_PROBE=installed-help.sh] [-DWINDOW_PROBE=installed-window.sh]
 #       -P CheckPackage.cmake
 # Builds the Debian package from the build tree, unpacks it into a scratch root
@@ -133,6 +134,12 @@ if(EXISTS ${changelog})
         RESULT_VARIABLE rc OUTPUT_VARIABLE logged OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE err)
     check("rc EQUAL 0" "dpkg-parsechangelog cannot read the changelog: ${err}")
     check("logged STREQUAL ctl_Version" "the changelog's version '${logged}' is not the package's '${ctl_Version}'")
+    # Its entry is dated the day of the release the metainfo and the manual page name.
+    execute_process(COMMAND dpkg-parsechangelog -l ${WORK}/changelog -S Timestamp
+        OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND date -u -d @${stamp} +%F
+        OUTPUT_VARIABLE logged_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    check("logged_date STREQUAL RELEASE_DATE" "the changelog is dated '${logged_date}', the release ${RELEASE_DATE}")
 endif()
 
 # lintian, as strict as it goes: no error and no warning. Its whole report is shown.
