@@ -58,6 +58,19 @@ bool hasGsubFeature(hb_face_t *face, hb_tag_t tag)
     }
 }
 
+bool hasTable(hb_face_t *face, hb_tag_t tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
+
+struct FontFuncsDeleter
+{
+    void operator()(hb_font_funcs_t *funcs) const { hb_font_funcs_destroy(funcs); }
+};
+
 // Marks and joiners stand as the character they belong to does.
 bool followsBase(char32_t c)
 {
@@ -90,6 +103,11 @@ struct VerticalShaper::Impl
     HbFace face;
     HbFont font;
     HbBuffer buffer;
+    std::unique_ptr<hb_font_funcs_t, FontFuncsDeleter> originFuncs;
+    // The ideographic em box, font units.
+    hb_position_t emTop = 0;
+    hb_position_t emBottom = 0;
+    unsigned upem = 1;
     hb_tag_t feature = 0;
     // Upright forms: the chosen feature alone.
     std::vector<hb_feature_t> features;
@@ -103,11 +121,42 @@ VerticalShaper::VerticalShaper(FT_Face face, hb_face_t *hbFace) : d(std::make_un
     d->face.reset(hbFace ? hb_face_reference(hbFace) : hb_ft_face_create_referenced(face));
     // HarfBuzz's own OpenType functions read vmtx (the em where a font has none) and
     // the vertical origins; FreeType's would make up advances from the line height.
-    d->font.reset(hb_font_create(d->face.get()));
+    HbFont unscaled(hb_font_create(d->face.get()));
     d->buffer.reset(hb_buffer_create());
-    if (!hb_buffer_allocation_successful(d->buffer.get()) || d->font.get() == hb_font_get_empty()) {
+    if (!hb_buffer_allocation_successful(d->buffer.get()) || unscaled.get() == hb_font_get_empty())
+        return;
+    d->upem = std::max(1u, hb_face_get_upem(d->face.get()));
+    hb_ot_layout_get_baseline_with_fallback(
+        unscaled.get(), HB_OT_LAYOUT_BASELINE_TAG_IDEO_EMBOX_TOP_OR_RIGHT, HB_DIRECTION_LTR,
+        HB_OT_TAG_DEFAULT_SCRIPT, HB_OT_TAG_DEFAULT_LANGUAGE, &d->emTop);
+    hb_ot_layout_get_baseline_with_fallback(
+        unscaled.get(), HB_OT_LAYOUT_BASELINE_TAG_IDEO_EMBOX_BOTTOM_OR_LEFT, HB_DIRECTION_LTR,
+        HB_OT_TAG_DEFAULT_SCRIPT, HB_OT_TAG_DEFAULT_LANGUAGE, &d->emBottom);
+    d->font.reset(hb_font_create_sub_font(unscaled.get()));
+    if (d->font.get() == hb_font_get_empty()) {
         d->font.reset();
         return;
+    }
+    if (!hasTable(d->face.get(), HB_TAG('v', 'm', 't', 'x')) &&
+        !hasTable(d->face.get(), HB_TAG('V', 'O', 'R', 'G'))) {
+        // Without vertical metrics HarfBuzz centres each glyph's ink in its cell, which
+        // moves the vertical forms of 、。 and the small kana off the places they are
+        // drawn for: put the origin at the top of the em box instead.
+        d->originFuncs.reset(hb_font_funcs_create());
+        hb_font_funcs_set_glyph_v_origin_func(
+            d->originFuncs.get(),
+            [](hb_font_t *font, void *data, hb_codepoint_t glyph, hb_position_t *x,
+               hb_position_t *y, void *) -> hb_bool_t {
+                const auto *impl = static_cast<const Impl *>(data);
+                int yScale = 0;
+                hb_font_get_scale(font, nullptr, &yScale);
+                *x = hb_font_get_glyph_h_advance(font, glyph) / 2;
+                *y = hb_position_t(qint64(impl->emTop) * yScale / impl->upem);
+                return true;
+            },
+            nullptr, nullptr);
+        hb_font_funcs_make_immutable(d->originFuncs.get());
+        hb_font_set_funcs(d->font.get(), d->originFuncs.get(), d.get(), nullptr);
     }
     const hb_tag_t vrt2 = HB_TAG('v', 'r', 't', '2');
     const hb_tag_t vert = HB_TAG('v', 'e', 'r', 't');
@@ -209,11 +258,8 @@ bool VerticalShaper::shape(const QString &text, int from, int length, qreal pixe
 
     // Where the column's centre line lies above the baseline once turned.
     qreal centre = cellAscent - scale / 128.0;
-    if (cellAscent == DefaultCell) {
-        hb_font_extents_t extents{};
-        hb_font_get_h_extents(font, &extents);
-        centre = (extents.ascender + extents.descender) / 128.0;
-    }
+    if (cellAscent == DefaultCell)
+        centre = (d->emTop + d->emBottom) / 2.0 * scale / d->upem / 64.0;
 
     hb_buffer_t *buffer = d->buffer.get();
     const auto *utf16 = reinterpret_cast<const uint16_t *>(text.utf16());

@@ -50,7 +50,7 @@ public:
     // Shapes text[from, from + length) at pixelSize pixels to the em and appends the
     // glyphs in line order; clusters index text. The turned em cell's top lies
     // cellAscent pixels above the baseline; by default the cell is centred on the
-    // face's line (ascender to descender). False when shaping failed (out of memory).
+    // face's ideographic em box. False when shaping failed (out of memory).
     bool shape(const QString &text, int from, int length, qreal pixelSize,
                std::vector<Glyph> &glyphs, qreal cellAscent = DefaultCell) const;
     // The whole text, glyphs replaced.

@@ -194,6 +194,7 @@ private slots:
     void latinStandsAsInHorizontalFace();
     void advancesAreVerticalAdvances();
     void emWhereNoVerticalMetrics();
+    void formsKeepTheirPlaceWithoutVerticalMetrics();
     void turnedCounterClockwiseInCell_data();
     void turnedCounterClockwiseInCell();
     void clustersAndMixedRuns();
@@ -405,6 +406,54 @@ void TestVerticalText::emWhereNoVerticalMetrics()
         QCOMPARE(g.advance, PixelSize);
     }
     QVERIFY(glyphs[1].glyph != nominal(font.face.get(), U'ー'));
+}
+
+void TestVerticalText::formsKeepTheirPlaceWithoutVerticalMetrics()
+{
+    // VL Gothic has neither vmtx nor VORG: its vertical forms are drawn for the em box
+    // (OS/2's typographic ascender to descender, one em here). Each turned glyph keeps
+    // its place in that box: its top edge at the cell's left, its horizontal centre on
+    // the box's middle.
+    Font font;
+    QVERIFY(openFont("VL Gothic", font));
+    FT_Face face = font.face.get();
+    const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    QVERIFY(os2);
+    QCOMPARE(os2->sTypoAscender - os2->sTypoDescender, int(face->units_per_EM));
+    VerticalShaper shaper(face);
+    const QString text = QStringLiteral("、「」ゃ。");
+    std::vector<VerticalShaper::Glyph> glyphs;
+    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QCOMPARE(glyphs.size(), size_t(text.size()));
+    const qreal s = PixelSize / face->units_per_EM;
+    const qreal middle = (os2->sTypoAscender + os2->sTypoDescender) / 2.0;
+    qreal pen = 0;
+    for (const VerticalShaper::Glyph &g : glyphs) {
+        QVERIFY(g.turned);
+        QVERIFY(!FT_Load_Glyph(face, g.glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING));
+        FT_BBox box;
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        const qreal half = advanceUnits(face, g.glyph, false) / 2;
+        const QRectF expected(
+            QPointF(pen + (os2->sTypoAscender - box.yMax) * s, -(middle + box.xMax - half) * s),
+            QPointF(pen + (os2->sTypoAscender - box.yMin) * s, -(middle + box.xMin - half) * s));
+        const QRectF ink = inkRect(face, g, PixelSize);
+        QVERIFY2(std::abs(ink.left() - expected.left()) < 0.1 &&
+                     std::abs(ink.top() - expected.top()) < 0.1 &&
+                     std::abs(ink.right() - expected.right()) < 0.1 &&
+                     std::abs(ink.bottom() - expected.bottom()) < 0.1,
+                 qPrintable(QStringLiteral("cluster %1: %2,%3 to %4,%5, expected %6,%7 to %8,%9")
+                                .arg(g.cluster)
+                                .arg(ink.left())
+                                .arg(ink.top())
+                                .arg(ink.right())
+                                .arg(ink.bottom())
+                                .arg(expected.left())
+                                .arg(expected.top())
+                                .arg(expected.right())
+                                .arg(expected.bottom())));
+        pen += g.advance;
+    }
 }
 
 void TestVerticalText::turnedCounterClockwiseInCell_data()
