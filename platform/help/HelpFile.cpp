@@ -54,17 +54,15 @@ bool HelpFile::open(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         db.setDatabaseName(info.absoluteFilePath());
-        usable =
-            db.open() &&
-            count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(pageTable))) >
-                0 &&
-            count(db,
-                  QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(searchPageTable))) >
-                0 &&
-            count(db,
-                  QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(searchIndexTable))) >=
-                0;
-        db.close();
+        const auto rows = [&db](const char *table) {
+            return count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        };
+        // SQLite reads the file only when asked: each table is asked once here, so that a
+        // file that is no database, or lacks one of them, fails now rather than at a topic.
+        usable = db.open() && rows(pageTable) > 0 && rows(searchPageTable) > 0 &&
+                 rows(searchIndexTable) >= 0;
+        if (!usable)
+            db.close();
     }
     if (!usable) {
         QSqlDatabase::removeDatabase(name);
