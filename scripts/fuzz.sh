@@ -31,10 +31,16 @@ while IFS= read -r target; do
     # A failing input is kept in the build folder, never dropped into the source tree.
     artifacts="$PWD/build-fuzz/artifacts/$name/"
     mkdir -p "$artifacts"
+    log="${artifacts}fuzz.log"
     if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$artifacts" "$corpus" 2>&1 | tail -n 12; then
+        -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
         status=1
+        tail -n 60 "$log"
     fi
+    # The coverage it started from (INITED) and reached (DONE): a target that learns grows.
+    grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" || true
+    grep '^stat::' "$log" || true
+    echo "== $name: corpus $(find "$corpus" -type f | wc -l) inputs; full log in $log"
     rm -rf "$corpus"
 done < <(find build-fuzz -type f -executable -name 'fuzz_*' | sort)
 exit $status
