@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -22,17 +25,73 @@ QStringList contentsOf(const QString &folder)
     return entries;
 }
 
+// A virtual X server for the session, stopped when this goes.
+class VirtualDisplay
+{
+public:
+    bool start()
+    {
+        // Xvfb picks a free display and prints its number.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!m_server.waitForStarted())
+            return false;
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int screen = number.trimmed().toInt(&ok);
+        m_display = QStringLiteral(":%1").arg(screen);
+        return ok;
+    }
+    QString display() const { return m_display; }
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000)) {
+                m_server.kill();
+                m_server.waitForFinished();
+            }
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
 } // namespace
 
 class TestNothingPersisted : public QObject
 {
     Q_OBJECT
 private slots:
+    void sessionLeavesOnlyTheBook_data();
     void sessionLeavesOnlyTheBook();
 };
 
+void TestNothingPersisted::sessionLeavesOnlyTheBook_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("offscreen") << "offscreen";
+    // The platform of the users' desktops, on a virtual X server.
+    QTest::newRow("xcb") << "xcb";
+}
+
 void TestNothingPersisted::sessionLeavesOnlyTheBook()
 {
+    QFETCH(QString, platform);
+    std::unique_ptr<VirtualDisplay> display;
+    if (platform == QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("Xvfb is not installed (scripts/setup.sh installs it)");
+        display = std::make_unique<VirtualDisplay>();
+        QVERIFY2(display->start(), "Xvfb did not start");
+    }
     QTemporaryDir root;
     QVERIFY(root.isValid());
     const QStringList folders = {QStringLiteral("home"),  QStringLiteral("config"),
@@ -54,7 +113,9 @@ void TestNothingPersisted::sessionLeavesOnlyTheBook()
     environment.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (display)
+        environment.insert(QStringLiteral("DISPLAY"), display->display());
 
     QProcess program;
     program.setProcessEnvironment(environment);
