@@ -195,8 +195,9 @@ bool addSearchIndex(QSqlDatabase &db, QString *error)
     return run(query, QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index), error);
 }
 
-// Reads the finished help file as the viewer does: the contents topic is there, and so is
-// every page and the search index.
+// Reads the finished help file as the viewer does: it opens, with its pages and search
+// index, and the contents topic has its page. (That every file has its page was checked
+// when the pages went in.)
 bool verify(const QString &helpFile, QString *error)
 {
     QHelpEngineCore engine(helpFile);
