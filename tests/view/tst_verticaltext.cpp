@@ -1,7 +1,10 @@
 #include "platform/view/VerticalText.h"
 
 #include <QFile>
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -638,12 +641,17 @@ void TestVerticalText::viewDrawsTurnedGlyphs()
     v.view.setSelStart(0);
     const QRect caret = v.view.cursorRect();
     const qreal ascent = std::ceil(face->ascender * PixelSize / face->units_per_EM);
-    const int lineHeight =
-        int(std::ceil((face->ascender - face->descender) * PixelSize / face->units_per_EM));
     const QPointF origin(caret.x(), caret.y() + ascent);
     const QImage expected = freeTypeLine(face, glyphs, shot.size(), origin);
-
     QVERIFY(!expected.isNull());
+    // The "@" line is as high as its horizontal twin's: the face's metrics, whatever is
+    // turned.
+    QAbstractTextDocumentLayout *layout = v.view.document()->documentLayout();
+    const int lineHeight =
+        int(layout->blockBoundingRect(v.view.document()->findBlockByNumber(0)).height());
+    QCOMPARE(layout->blockBoundingRect(v.view.document()->findBlockByNumber(1)).height(),
+             qreal(lineHeight));
+    QVERIFY(lineHeight >= (face->ascender - face->descender) * PixelSize / face->units_per_EM);
 
     // Over the first line, pixel by pixel.
     const QRect line(0, caret.y(), shot.width(), lineHeight);
