@@ -63,10 +63,36 @@ void ClipboardData::detach()
     make(Html);
     make(RtfFormat);
     m_document = nullptr;
+    // A copied book can be tens of megabytes that outlive the book on the clipboard; its
+    // lines repeat, so it packs small until a reader asks for it.
+    m_packed[Plain] = qCompress(m_plain.toUtf8(), 1);
+    m_packed[Html] = qCompress(m_html.toUtf8(), 1);
+    m_packed[RtfFormat] = qCompress(m_rtf, 1);
+    m_plain.clear();
+    m_plain.squeeze();
+    m_html.clear();
+    m_html.squeeze();
+    m_rtf.clear();
+    m_rtf.squeeze();
+    m_isPacked = true;
+}
+
+void ClipboardData::unpack() const
+{
+    if (!m_isPacked)
+        return;
+    m_plain = QString::fromUtf8(qUncompress(m_packed[Plain]));
+    m_html = QString::fromUtf8(qUncompress(m_packed[Html]));
+    m_rtf = qUncompress(m_packed[RtfFormat]);
+    for (QByteArray &packed : m_packed)
+        packed = QByteArray();
+    m_isPacked = false;
 }
 
 QVariant ClipboardData::retrieveData(const QString &mimeType, QMetaType type) const
 {
+    if (hasFormat(mimeType))
+        unpack();
     if (mimeType == mimePlain()) {
         make(Plain);
         return type.id() == QMetaType::QByteArray ? QVariant(m_plain.toUtf8()) : QVariant(m_plain);

@@ -25,6 +25,7 @@ protected:
 
 private:
     void make(int which) const;
+    void unpack() const;
 
     QPointer<const QTextDocument> m_document;
     int m_from = 0;
@@ -34,4 +35,7 @@ private:
     mutable QString m_html;
     mutable QByteArray m_rtf;
     mutable int m_made = 0;
+    // Once detached: the three formats compressed, until a reader asks for one.
+    mutable QByteArray m_packed[3];
+    mutable bool m_isPacked = false;
 };

@@ -40,7 +40,7 @@ public:
         FT_UInt dpi = 0;
     };
 
-    explicit FaceCache(int capacity = 24);
+    explicit FaceCache(int capacity = 16);
     ~FaceCache();
     FaceCache(const FaceCache &) = delete;
     FaceCache &operator=(const FaceCache &) = delete;
@@ -56,6 +56,7 @@ public:
     void drop(const QByteArray &file);
     void clear();
     int openCount() const { return int(m_faces.size()); }
+    int capacity() const { return m_capacity; }
     // How many times a face has been opened from its file, for tests and measurements.
     qint64 opened() const { return m_opened; }
 

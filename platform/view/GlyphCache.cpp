@@ -98,15 +98,20 @@ const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &b
         QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return nullptr;
+        // The colour at each coverage, premultiplied, once per image.
+        QRgb shades[256];
         const int r = qRed(key.colour), g = qGreen(key.colour), b = qBlue(key.colour);
         const int a = qAlpha(key.colour);
+        for (int cover = 0; cover < 256; ++cover) {
+            const int alpha = cover * a / 255;
+            shades[cover] = qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha);
+        }
         const uchar *from = reinterpret_cast<const uchar *>(bitmap.coverage.constData());
         for (int y = 0; y < bitmap.height; ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < bitmap.width; ++x) {
-                const int cover = from[qsizetype(y) * bitmap.width + x] * a / 255;
-                line[x] = qRgba(r * cover / 255, g * cover / 255, b * cover / 255, cover);
-            }
+            const uchar *row = from + qsizetype(y) * bitmap.width;
+            for (int x = 0; x < bitmap.width; ++x)
+                line[x] = shades[row[x]];
         }
         entry.image.image = std::move(image);
     }

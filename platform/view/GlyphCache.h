@@ -52,12 +52,13 @@ public:
         int top = 0;
     };
 
-    explicit GlyphCache(qint64 maxBytes = 24 << 20) : m_maxBytes(maxBytes) {}
+    explicit GlyphCache(qint64 maxBytes = 12 << 20) : m_maxBytes(maxBytes) {}
 
     const Image *find(const Key &key);
     const Image *insert(const Key &key, const GlyphBitmap &bitmap);
     void clear();
     qint64 bytes() const { return m_bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
     int count() const { return int(m_entries.size()); }
 
 private:

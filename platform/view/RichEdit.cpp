@@ -24,6 +24,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
@@ -93,6 +94,23 @@ std::pair<QByteArray, int> fontconfigFile(const QString &family)
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
         index = 0;
     return {QByteArray(reinterpret_cast<const char *>(file)), index};
+}
+
+// The vertical metrics of data's file, for a face the index has none for.
+void readMetrics(TRichEdit::FaceData &data)
+{
+    FT_Library raw = nullptr;
+    if (data.file.isEmpty() || FT_Init_FreeType(&raw) != 0)
+        return;
+    const FontHandles::Library library(raw);
+    const FaceFile face(raw, data.file, data.faceIndex);
+    FT_Face ft = face.face();
+    if (!ft || !FT_IS_SCALABLE(ft) || ft->units_per_EM == 0)
+        return;
+    data.ascender = ft->ascender;
+    data.descender = -ft->descender;
+    data.lineGap = std::max(0, ft->height - data.ascender - data.descender);
+    data.unitsPerEm = ft->units_per_EM;
 }
 
 qreal pixelsPerPoint()
@@ -343,9 +361,19 @@ void TRichEdit::setFaceResolver(FaceResolver resolver)
 const TRichEdit::FaceData &TRichEdit::face(const QString &faceName)
 {
     auto it = m_faces.constFind(faceName);
-    if (it == m_faces.constEnd())
-        it = m_faces.insert(faceName, m_faceResolver ? m_faceResolver(faceName)
-                                                     : faceFromFontIndex(faceName));
+    if (it == m_faces.constEnd()) {
+        FaceData data = m_faceResolver ? m_faceResolver(faceName) : faceFromFontIndex(faceName);
+        // A face the program maps to installed ones (the Japanese interface faces the
+        // standard headings name) draws from its stand-in's file.
+        if (data.file.isEmpty() && !QFont::substitutes(faceName).isEmpty()) {
+            const auto [file, index] = fontconfigFile(data.drawFont.family());
+            data.file = file;
+            data.faceIndex = index;
+            if (data.unitsPerEm <= 0)
+                readMetrics(data);
+        }
+        it = m_faces.insert(faceName, data);
+    }
     return *it;
 }
 

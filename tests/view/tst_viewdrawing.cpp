@@ -428,8 +428,8 @@ private slots:
         QVERIFY(pages > 50);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY2(mostLines < 400, qPrintable(QString::number(mostLines)));
-        QVERIFY(mostFaces <= 24);
-        QVERIFY(mostBytes <= 24 << 20);
+        QVERIFY(mostFaces <= layout->faces().capacity());
+        QVERIFY(mostBytes <= layout->glyphs().maxBytes());
         // Every face was drawn from its own file.
         QVERIFY(layout->faces().opened() >= Faces);
         m_view->clearAll();
