@@ -18,6 +18,7 @@
 #include <hb-ft.h>
 
 #include "ViewTestSupport.h"
+#include "platform/core/Application.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/view/RichEdit.h"
 
@@ -720,5 +721,10 @@ void TestVerticalText::caretStepsCellByCell()
     QCOMPARE(v.view.selStart(), 2);
 }
 
-QTEST_MAIN(TestVerticalText)
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    TestVerticalText test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_verticaltext.moc"
