@@ -127,14 +127,22 @@ def generator_stamp(count, latin):
     return "%s %d\n" % (digest.hexdigest()[:16], count)
 
 
-def has_vertical_forms(font_data):
+def vertical_forms(font_data):
+    """The characters of the Japanese sample that the font's vert feature replaces."""
     font = TTFont(io.BytesIO(font_data))
-    if "GSUB" not in font:
-        return False
-    features = font["GSUB"].table.FeatureList
-    return features is not None and any(
-        record.FeatureTag == "vert" and record.Feature.LookupCount > 0
-        for record in features.FeatureRecord)
+    if "GSUB" not in font or font["GSUB"].table.FeatureList is None:
+        return ""
+    table = font["GSUB"].table
+    replaced = set()
+    for record in table.FeatureList.FeatureRecord:
+        if record.FeatureTag != "vert":
+            continue
+        for index in record.Feature.LookupListIndex:
+            for sub in table.LookupList.Lookup[index].SubTable:
+                sub = getattr(sub, "ExtSubTable", sub)
+                replaced.update(getattr(sub, "mapping", {}))
+    cmap = font.getBestCmap()
+    return "".join(c for c in JAPANESE_SAMPLE if cmap.get(ord(c)) in replaced)
 
 
 def write_config(path, folders, cache):
@@ -156,7 +164,8 @@ def make_set(folder, count, latin):
     base = cut_down_base(latin)
     marker = PLACEHOLDER.encode("utf-16-be")
     kinds = {False: template(base, False), True: template(base, True)}
-    if not latin and not has_vertical_forms(kinds[True]):
+    # The base font has vertical forms of the long vowel mark and the full stop, at least.
+    if not latin and not set("ー。") <= set(vertical_forms(kinds[True])):
         sys.exit("make_fonts: the vertical forms did not survive the cut")
     manifest = []
     for index in range(count):
