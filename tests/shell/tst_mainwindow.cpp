@@ -220,21 +220,27 @@ private slots:
 
     void statusPanels()
     {
-        // Panel 0 keeps its width, empty or not; panel 1 reaches the bar's right edge.
+        // Panel 0 keeps its width, empty or not; panel 1 runs from its end to the bar's
+        // right edge, with the size grip inside it.
         TStatusBar *bar = Form1->StatusBar1;
         QCOMPARE(bar->height(), 19);
-        for (const QString &text : {QString(), QStringLiteral("対象書体数：22")}) {
-            bar->setPanelText(0, text);
-            QCoreApplication::processEvents();
-            QCOMPARE(bar->panel(0)->width(), 98);
-            QVERIFY(bar->panel(1)->geometry().left() >= bar->panel(0)->geometry().right());
-            // Up to the size grip, which the bar keeps at its right end.
-            const auto *grip = bar->findChild<QSizeGrip *>();
-            const int end = grip && grip->isVisible() ? grip->geometry().left() : bar->width();
-            QVERIFY2(
-                bar->panel(1)->geometry().right() >= end - 12,
-                qPrintable(
-                    QStringLiteral("%1 / %2").arg(bar->panel(1)->geometry().right()).arg(end)));
+        for (const QSize &size : {QSize(463, 229), QSize(700, 300)}) {
+            Form1->resize(size);
+            for (const QString &text : {QString(), QStringLiteral("対象書体数：22")}) {
+                bar->setPanelText(0, text);
+                QCoreApplication::processEvents();
+                QCOMPARE(bar->panel(0)->geometry(), QRect(0, 0, 98, 19));
+                QCOMPARE(bar->panel(1)->geometry(), QRect(98, 0, bar->width() - 98, 19));
+                QCOMPARE(bar->width(), Form1->width());
+                const auto grips = bar->findChildren<QSizeGrip *>();
+                QCOMPARE(grips.size(), 1);
+                QCOMPARE(grips.first()->parentWidget(), bar->panel(1));
+                QVERIFY(grips.first()->isVisible());
+                QCOMPARE(grips.first()->geometry().right(), bar->panel(1)->width() - 1);
+                QCOMPARE(grips.first()->geometry().bottom(), bar->panel(1)->height() - 1);
+                // The hint is written clear of the grip.
+                QVERIFY(bar->panel(1)->contentsRect().right() < grips.first()->geometry().left());
+            }
         }
     }
 
