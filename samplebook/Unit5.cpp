@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QScopedValueRollback>
+#include <QProgressBar>
 #include <QShowEvent>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
 
 #include <array>
 
@@ -89,6 +92,32 @@ void writeFamily(int index, const QString &name, const RunSettings &s, CharsetCa
     }
 }
 
+// Qt draws a bar whose range is 0 to 0 as busy, moving for ever; a run over no family
+// ends at 0 of 0, which is drawn as the empty bar it is.
+class EmptyRangeAsEmptyBar : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *bar = qobject_cast<QProgressBar *>(watched);
+        if (event->type() != QEvent::Paint || !bar || bar->minimum() != 0 || bar->maximum() != 0)
+            return QObject::eventFilter(watched, event);
+        QStylePainter painter(bar);
+        QStyleOptionProgressBar option;
+        option.initFrom(bar);
+        option.minimum = 0;
+        option.maximum = 1;
+        option.progress = 0;
+        option.textVisible = bar->isTextVisible();
+        option.textAlignment = bar->alignment();
+        option.state |= QStyle::State_Horizontal;
+        painter.drawControl(QStyle::CE_ProgressBar, option);
+        return true;
+    }
+};
+
 } // namespace
 
 TForm5::TForm5(QWidget *parent) : QDialog(parent)
@@ -99,6 +128,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
     keepTextsWhole(this);
+    ProgressBar1->installEventFilter(new EmptyRangeAsEmptyBar(ProgressBar1));
     connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     FormCreate();
 }

@@ -11,8 +11,12 @@ class CompactTabStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
+    CompactTabStyle();
+
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
 
     // Gives the tab bar of the page control this style (owned by the tab bar).
     static void install(QTabWidget *pages);

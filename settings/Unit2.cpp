@@ -8,6 +8,7 @@
 #include "platform/fonts/FontIndex.h"
 #include "settings/CompactTabStyle.h"
 #include "settings/FixedHeightItemDelegate.h"
+#include "settings/GroupBoxStyle.h"
 #include "settings/ListPopupStyle.h"
 #include "settings/OptionDialog.h"
 #include "settings/TextFit.h"
@@ -32,6 +33,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     setupUi(this);
     setUpOptionDialog(this);
     keepTabStopsOnCheckedRadios(this);
+    GroupBoxStyle::installOnGroups(this);
     keepTextsWhole(this);
     CompactTabStyle::install(PageControl1);
     for (InputMethodEdit *edit : {Edit1, Edit2, Edit3})

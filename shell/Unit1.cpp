@@ -1,12 +1,15 @@
 #include "shell/Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
 
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
@@ -14,6 +17,7 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "resources/WindowIcon.h"
+#include "settings/GroupBoxStyle.h"
 #include "settings/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -44,6 +48,31 @@ void setEnabledIfChanged(QAction *action, bool enabled)
         action->setEnabled(enabled);
 }
 
+// On the platform the layouts were drawn for, a greyed menu item is highlighted like any
+// other, so its hint shows in the status line and F1 asks for its help; choosing it
+// still does nothing.
+class MainMenuStyle : public QProxyStyle
+{
+public:
+    MainMenuStyle() : QProxyStyle(applicationStyleCopy()) {}
+
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return true;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    static QStyle *applicationStyleCopy()
+    {
+        const QStyle *app = QApplication::style();
+        return app ? QStyleFactory::create(app->name()) : nullptr;
+    }
+};
+
 bool isViewCommandKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
@@ -56,8 +85,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setupUi(this);
     setWindowIcon(orbelainWindowIcon());
+    GroupBoxStyle::installOnGroups(this);
     keepTextsWhole(this);
 
+    for (QMenu *menu : {MainMenuFile, MainMenuEdit, MainMenuRun, MainMenuOption, MainMenuHelp}) {
+        auto *style = new MainMenuStyle;
+        style->setParent(menu);
+        menu->setStyle(style);
+    }
     N2 = MainMenuFile->insertSeparator(FileMenuExit);
     N5 = MainMenuEdit->insertSeparator(EditMenuSelectAll);
     N1 = MainMenuHelp->insertSeparator(HelpMenuAbout);

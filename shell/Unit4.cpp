@@ -1,5 +1,6 @@
 #include "shell/Unit4.h"
 
+#include <QEvent>
 #include <QPalette>
 
 #include "OrbelainVersion.h"
@@ -17,17 +18,36 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
-    // The memo takes the panel's colour, so it reads as text on the panel.
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, Panel1->palette().color(QPalette::Window));
-    memoPalette.setColor(QPalette::Text, Qt::black);
-    Memo1->setPalette(memoPalette);
+    paintMemoAsPanelText();
     Memo1->setPlainText(
         QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")
             .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
     keepTextsWhole(this);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     FormCreate();
+}
+
+void TForm4::paintMemoAsPanelText()
+{
+    // The memo takes the panel's colours, so it reads as text on the panel, in a light
+    // theme black on grey and in a dark one light on dark.
+    QPalette memoPalette = Memo1->palette();
+    const QPalette panel = Panel1->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        memoPalette.setColor(group, QPalette::Base, panel.color(group, QPalette::Window));
+        memoPalette.setColor(group, QPalette::Text, panel.color(group, QPalette::WindowText));
+    }
+    Memo1->setPalette(memoPalette);
+    m_memoPainted = true;
+}
+
+void TForm4::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Not before the constructor has painted it first: the layout's controls exist only
+    // from then on.
+    if (event->type() == QEvent::PaletteChange && m_memoPainted)
+        paintMemoAsPanelText();
 }
 
 void TForm4::FormCreate()

@@ -18,6 +18,11 @@ public:
 protected:
     // Every close (OK, Enter, Esc, the close box) passes here.
     void done(int result) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void paintMemoAsPanelText();
+    bool m_memoPainted = false;
 };
 
 extern TForm4 *Form4;
