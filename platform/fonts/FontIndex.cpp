@@ -170,6 +170,17 @@ struct FontIndex::Impl
         FontHandles::FontSet fonts;
     };
     std::map<QByteArray, Requeried> requeried;
+    // Every face read at the last build, by file and index: a rebuild reads again only
+    // the files whose stamp changed since (one stat each for the others).
+    // Each with the hash of the fontconfig pattern it was read with, which supplies names,
+    // style and spacing.
+    struct Scanned
+    {
+        ScannedFace face;
+        FcChar32 patternHash = 0;
+    };
+    QHash<QPair<QByteArray, int>, Scanned> scanned;
+    QHash<QPair<QByteArray, int>, Scanned> rescanned;
 
     void ensureBuilt()
     {
@@ -178,6 +189,7 @@ struct FontIndex::Impl
     }
     void build();
     void requery(const QByteArray &file, Requeried &into);
+    std::optional<ScannedFace> scan(const FcPattern *pattern);
     void addFamily(IndexedFamily family)
     {
         const QString key = foldName(family.name);
@@ -200,8 +212,11 @@ void FontIndex::Impl::requery(const QByteArray &file, Requeried &into)
     into.fonts.reset(FcFontSetCreate());
     into.stamp = FileStamp();
     FaceFile first(library.get(), file, 0);
-    if (!first || !into.fonts)
-        return; // gone, unreadable or no longer a font: no face of it is listed
+    if (!first || !into.fonts) {
+        // Gone, unreadable or no longer a font: no face of it is listed until it changes.
+        into.stamp = FileStamp::of(file);
+        return;
+    }
     into.stamp = first.stamp();
     const FT_Long count = first.face()->num_faces;
     for (FT_Long i = 0; i < count; ++i) {
@@ -214,6 +229,29 @@ void FontIndex::Impl::requery(const QByteArray &file, Requeried &into)
         if (pattern && !FcFontSetAdd(into.fonts.get(), pattern))
             FcPatternDestroy(pattern);
     }
+}
+
+// The face as read before where its file has not changed since, else read now.
+std::optional<ScannedFace> FontIndex::Impl::scan(const FcPattern *pattern)
+{
+    FcChar8 *file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return std::nullopt;
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    const auto key = qMakePair(QByteArray(reinterpret_cast<const char *>(file)), index & 0xFFFF);
+    const FcChar32 hash = FcPatternHash(pattern);
+    std::optional<ScannedFace> face;
+    const auto it = scanned.constFind(key);
+    if (it != scanned.constEnd() && it->patternHash == hash && it->face.stamp.exists() &&
+        FileStamp::of(key.first) == it->face.stamp)
+        face = it->face;
+    else
+        face = scanFace(library.get(), pattern);
+    if (face)
+        rescanned.insert(key, Scanned{*face, hash});
+    return face;
 }
 
 void FontIndex::Impl::build()
@@ -304,7 +342,7 @@ void FontIndex::Impl::build()
 
         std::optional<ScannedFace> face = describeUnopened(pattern);
         if (!face)
-            face = scanFace(library.get(), pattern);
+            face = scan(pattern);
         if (!face)
             continue; // FreeType cannot read it: leave it out, go on with the others
         const QString key = foldName(Cp932::toUnicode(fieldBytes(face->faceName, LF_FACESIZE - 1)));
@@ -327,7 +365,7 @@ void FontIndex::Impl::build()
         });
         for (Candidate &c : group) {
             if (!c.face.opened) {
-                std::optional<ScannedFace> face = scanFace(library.get(), c.pattern);
+                std::optional<ScannedFace> face = scan(c.pattern);
                 if (!face)
                     continue;
                 c.face = std::move(*face);
@@ -380,6 +418,9 @@ void FontIndex::Impl::build()
     for (const IndexedFamily &f : families)
         sortedNames.append(f.name);
     std::sort(sortedNames.begin(), sortedNames.end(), &FontIndex::lessFaceName);
+    // What this build read is what the next one may reuse; faces gone are forgotten.
+    scanned.swap(rescanned);
+    rescanned.clear();
 }
 
 FontIndex::FontIndex() : d(std::make_unique<Impl>()) {}

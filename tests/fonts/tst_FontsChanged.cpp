@@ -280,6 +280,10 @@ void TestFontsChanged::checkFindsChange()
     }
     QVERIFY(FontTest::find(after, benchName(0)));
     QVERIFY(FontTest::find(after, QStringLiteral("オルベラン明朝")));
+    // Read once: the file as it is now is not taken for a change again.
+    QTest::qWait(1100); // fontconfig's rescan interval
+    FontTest::enumerate();
+    QCOMPARE(fonts.buildCount(), builds + 1);
 
     // Mended: the file read again holds the face again, at the next refresh after its check.
     if (!folderKeepsItsTime)

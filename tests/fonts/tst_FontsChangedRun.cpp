@@ -231,8 +231,8 @@ void TestFontsChangedRun::changedBeforeRun()
         QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
     }
 
-    restoreFamilies(c);
     QThread::msleep(1100);
+    restoreFamilies(c);
     QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
 }
 
@@ -274,9 +274,10 @@ void TestFontsChangedRun::changedDuringRun()
     QThread::msleep(1100);
     const QStringList listed = RunDriver::listFamilies();
     QCOMPARE(countBenchFamilies(listed), kFamilies - 16);
+    // Fontconfig sees a folder change only in a later whole second than it last looked.
+    QThread::msleep(1100);
     restoreFamilies(before);
     restoreFamilies(after);
-    QThread::msleep(1100);
     QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
 }
 
