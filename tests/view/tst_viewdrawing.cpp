@@ -253,6 +253,34 @@ private slots:
         QCOMPARE(m_view->selLength(), 8);
     }
 
+    // PageDown and PageUp move a screen's height and keep the column; with Shift they
+    // extend the selection.
+    void pagesKeepTheColumn()
+    {
+        for (int i = 0; i < 200; ++i)
+            writeLine(*m_view, QStringLiteral("abcdefgh"), "Sans", 12, 0);
+        m_view->setFocus();
+        QTextCursor c = m_view->textCursor();
+        c.setPosition(4);
+        m_view->setTextCursor(c);
+        QWidget *vp = m_view->viewport();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        const int lineHeight = m_view->cursorRect().height();
+        QTest::keyClick(vp, Qt::Key_PageDown);
+        const QTextCursor after = m_view->textCursor();
+        QCOMPARE(after.positionInBlock(), 4);
+        // A screen's height on: the first line at least that far below.
+        const int lines = after.blockNumber();
+        QVERIFY2(lines * lineHeight >= vp->height() && (lines - 1) * lineHeight < vp->height(),
+                 qPrintable(QString("%1 lines of %2 px").arg(lines).arg(lineHeight)));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(vp->rect().contains(m_view->cursorRect()));
+        QTest::keyClick(vp, Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(m_view->textCursor().position(), 4);
+        QCOMPARE(m_view->textCursor().anchor(), after.position());
+        QCOMPARE(bar->value(), 0);
+    }
+
     // A caret moved onto a tall line below the screen brings the whole line into sight.
     void caretLineComesIntoSight()
     {
