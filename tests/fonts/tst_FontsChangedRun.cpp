@@ -1,5 +1,5 @@
 // Font files removed, truncated and rewritten while the program runs, on thousands of
-// generated families: before a run and during it. The
+// generated families: before a run, during it, and while their lines are on screen. The
 // book is written and drawn, the window answers within a second, nothing crashes, and
 // the next Run lists what the files hold then.
 
@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -168,6 +169,7 @@ private slots:
 
     void changedBeforeRun();
     void changedDuringRun();
+    void changedOnScreen();
 
 private:
     // Runs with every bench family written once; checks the book is whole and drawn.
@@ -278,6 +280,50 @@ void TestFontsChangedRun::changedDuringRun()
     QThread::msleep(1100);
     restoreFamilies(before);
     restoreFamilies(after);
+    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
+}
+
+// Files changed while their lines are on screen and just below it: the view goes on
+// drawing, paging, copying and saving, and the faces found changed drop out of the next
+// Run.
+void TestFontsChangedRun::changedOnScreen()
+{
+    runAndCheck({});
+    showFamily(500);
+    const Changed inSight = changeFamilies(500);
+    const Changed below = changeFamilies(508);
+    QApplication::processEvents();
+    // Drawn: the lines in sight leave ink, their faces changed or not.
+    const QImage drawn = Form1->RichEdit1->viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            ink += qGray(drawn.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    QVERIFY2(ink > 500, qPrintable(QString::number(ink)));
+    for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
+                        Qt::Key_PageUp, Qt::Key_End, Qt::Key_Home}) {
+        const Qt::KeyboardModifiers m =
+            key == Qt::Key_Home || key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier;
+        const qint64 ms = answerTo(key, m);
+        QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
+    }
+    showFamily(504);
+    Form1->RichEdit1->selectAllText();
+    Form1->RichEdit1->copyToClipboard();
+    QTemporaryDir out;
+    const QString saved = out.filePath(QStringLiteral("book.rtf"));
+    Form1->RichEdit1->saveToFile(saved);
+    const QByteArray rtf = FontTest::readFile(saved);
+    for (int n : inSight.all() + below.all())
+        QVERIFY2(rtf.contains(benchName(n).toLatin1()), qPrintable(benchName(n)));
+
+    QThread::msleep(1100);
+    const QStringList listed = RunDriver::listFamilies();
+    QCOMPARE(countBenchFamilies(listed), kFamilies - 16);
+    QThread::msleep(1100);
+    restoreFamilies(inSight);
+    restoreFamilies(below);
     QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
 }
 
