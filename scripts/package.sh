@@ -9,6 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
 out="$dir/package"
+if [ ! -f "$dir/CPackConfig.cmake" ]; then
+    echo "no configured build in $dir: run bash scripts/build.sh $dir first" >&2
+    exit 1
+fi
+# Packs what the sources say now, not what was built last.
+cmake --build "$dir" --parallel "$(nproc)"
 rm -rf "$out"
 mkdir -p "$out"
 (cd "$dir" && cpack -G DEB -B "$PWD/package")
