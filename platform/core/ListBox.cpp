@@ -1,23 +1,8 @@
 #include "platform/core/ListBox.h"
 
-#include <QLocale>
+#include "platform/core/NameOrder.h"
 
-TListBox::TListBox(QWidget *parent) : QListWidget(parent), m_collator(makeCollator()) {}
-
-QCollator TListBox::makeCollator()
-{
-    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
-bool TListBox::lessText(const QCollator &collator, const QString &a, const QString &b)
-{
-    const int c = collator.compare(a, b);
-    if (c != 0)
-        return c < 0;
-    return a < b; // code point order keeps the sort total
-}
+TListBox::TListBox(QWidget *parent) : QListWidget(parent) {}
 
 int TListBox::addSorted(const QString &text)
 {
@@ -26,7 +11,7 @@ int TListBox::addSorted(const QString &text)
     int hi = count();
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (lessText(m_collator, text, item(mid)->text()))
+        if (lessName(text, item(mid)->text()))
             hi = mid;
         else
             lo = mid + 1;

@@ -1,13 +1,11 @@
 #include "platform/fonts/FontIndex.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include <fontconfig/fcfreetype.h> // needs the two above
 
 #include "platform/core/Cp932.h"
+#include "platform/core/NameOrder.h"
 #include "platform/fonts/Charsets.h"
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FaceScanner.h"
@@ -134,13 +133,6 @@ bool betterRepresentative(const ScannedFace &a, const ScannedFace &b)
     if (a.file != b.file)
         return a.file < b.file;
     return a.index < b.index;
-}
-
-bool codePointLess(const QString &a, const QString &b)
-{
-    const QList<uint> ua = a.toUcs4();
-    const QList<uint> ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
 } // namespace
@@ -417,7 +409,7 @@ void FontIndex::Impl::build()
 
     for (const IndexedFamily &f : families)
         sortedNames.append(f.name);
-    std::sort(sortedNames.begin(), sortedNames.end(), &FontIndex::lessFaceName);
+    std::sort(sortedNames.begin(), sortedNames.end(), &lessName);
     // What this build read is what the next one may reuse; faces gone are forgotten.
     scanned.swap(rescanned);
     rescanned.clear();
@@ -531,7 +523,7 @@ QStringList FontIndex::screenFontNames()
             seen.insert(foldName(name));
             names.append(name);
         }
-        std::sort(names.begin(), names.end(), &FontIndex::lessFaceName);
+        std::sort(names.begin(), names.end(), &lessName);
         return names;
     }
     d->ensureBuilt();
@@ -644,18 +636,4 @@ QString FontIndex::fixedInterfaceFace()
 void FontIndex::setFabricated(std::optional<std::vector<FabricatedFont>> fonts)
 {
     d->fabricated = std::move(fonts);
-}
-
-bool FontIndex::lessFaceName(const QString &a, const QString &b)
-{
-    // Configured once, then only read.
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Japanese, QLocale::Japan));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const int order = collator.compare(a, b);
-    if (order != 0)
-        return order < 0;
-    return codePointLess(a, b);
 }

@@ -67,7 +67,7 @@ public:
     std::vector<FontEntry> family(const QByteArray &faceNameCp932);
 
     // Every face name the enumeration delivers, of any type, "@" faces included, each
-    // once, sorted: the screen's list of installed font names.
+    // once, sorted by lessName(): the screen's list of installed font names.
     QStringList screenFontNames();
 
     // What the view needs of a face name. The two Japanese interface faces, where no
@@ -88,10 +88,6 @@ public:
     // metrics from an installed font of that name, if any); drawFont() always draws the
     // installed fonts. nullopt removes them.
     void setFabricated(std::optional<std::vector<FabricatedFont>> fonts);
-
-    // The order of face names in every sorted font list: Japanese collation, case
-    // ignored, ties broken by code point.
-    static bool lessFaceName(const QString &a, const QString &b);
 
 private:
     struct Impl;

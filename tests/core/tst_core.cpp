@@ -5,6 +5,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/ListBox.h"
+#include "platform/core/NameOrder.h"
 #include "platform/core/SysUtils.h"
 
 class TestCore : public QObject
@@ -163,13 +164,36 @@ private slots:
         QCOMPARE(list.count(), names.size()); // duplicates are kept
         const QStringList items = list.itemTexts();
         for (int i = 1; i < items.size(); ++i)
-            QVERIFY2(!TListBox::lessText(TListBox::makeCollator(), items[i], items[i - 1]),
-                     qPrintable(items.join(QLatin1Char('|'))));
+            QVERIFY2(!lessName(items[i], items[i - 1]), qPrintable(items.join(QLatin1Char('|'))));
         // Case does not separate equal names; code point order breaks the tie.
         const int upper = items.indexOf(QStringLiteral("DejaVu Sans"));
         const int lower = items.indexOf(QStringLiteral("dejavu Sans"));
         QCOMPARE(lower, upper + 2);
         QVERIFY(items.indexOf(QStringLiteral("Bitstream")) < upper);
+    }
+
+    // Names the collation finds equal, one of them beyond the BMP: the list box and the
+    // font index's lists break the tie alike, by code point (U+FF21 before U+1D400),
+    // whichever comes first.
+    void listBoxBreaksTiesByCodePoint_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        const QString fullWidth = QStringLiteral("\uFF21 Font");
+        const QString mathBold = QString::fromUcs4(U"\U0001D400 Font");
+        QTest::newRow("in order") << QStringList{fullWidth, mathBold};
+        QTest::newRow("reversed") << QStringList{mathBold, fullWidth};
+    }
+    void listBoxBreaksTiesByCodePoint()
+    {
+        QFETCH(QStringList, added);
+        const QString fullWidth = QStringLiteral("\uFF21 Font");
+        const QString mathBold = QString::fromUcs4(U"\U0001D400 Font");
+        TListBox list;
+        for (const QString &n : added)
+            list.addSorted(n);
+        QCOMPARE(list.itemTexts(), (QStringList{fullWidth, mathBold}));
+        QVERIFY(lessName(fullWidth, mathBold));
+        QVERIFY(!lessName(mathBold, fullWidth));
     }
 };
 

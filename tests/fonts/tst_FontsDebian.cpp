@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "FontTestSupport.h"
+#include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/FontSubstitutes.h"
@@ -356,9 +357,8 @@ void TestFontsDebian::screenFontNames()
     QStringList delivered = FontTest::faceNames(m_all);
     QCOMPARE(names.size(), delivered.size());
     for (int i = 1; i < names.size(); ++i)
-        QVERIFY2(FontIndex::lessFaceName(names[i - 1], names[i]),
-                 qPrintable(names[i - 1] + " / " + names[i]));
-    std::sort(delivered.begin(), delivered.end(), &FontIndex::lessFaceName);
+        QVERIFY2(lessName(names[i - 1], names[i]), qPrintable(names[i - 1] + " / " + names[i]));
+    std::sort(delivered.begin(), delivered.end(), &lessName);
     QCOMPARE(names, delivered);
     // Every kind: TrueType, vertical, bitmap.
     QVERIFY(names.contains(QStringLiteral("@IPAゴシック")));
@@ -656,9 +656,9 @@ void TestFontsDebian::lessFaceName()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, less);
-    QCOMPARE(FontIndex::lessFaceName(a, b), less);
+    QCOMPARE(lessName(a, b), less);
     if (a != b)
-        QCOMPARE(FontIndex::lessFaceName(b, a), !less);
+        QCOMPARE(lessName(b, a), !less);
 }
 
 int main(int argc, char **argv)

@@ -19,6 +19,7 @@
 #include "FontTestSupport.h"
 #include "RtfReader.h"
 #include "catalogue/FontCatalogue.h"
+#include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/FontSubstitutes.h"
@@ -219,7 +220,7 @@ void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
     admitEverything();
     const QStringList listed = listFamilies();
     // The list's order is that of the screen's font names.
-    QVERIFY(std::is_sorted(listed.begin(), listed.end(), &FontIndex::lessFaceName));
+    QVERIFY(std::is_sorted(listed.begin(), listed.end(), &lessName));
     // The names that are hard to get back to their fonts are all there.
     for (const QString &face :
          {QStringLiteral("IPAゴシック"), QStringLiteral("@IPAゴシック"),

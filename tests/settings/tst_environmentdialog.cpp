@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "DialogDriver.h"
+#include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/FontSubstitutes.h"
@@ -397,11 +398,11 @@ private slots:
             expected = Application()->fonts().screenFontNames();
         } else {
             expected = {"Zapf", "alpha", "Gamma", "Beta", "＠ＭＳ 明朝", "@IPA明朝"};
-            std::sort(expected.begin(), expected.end(), &FontIndex::lessFaceName);
+            std::sort(expected.begin(), expected.end(), &lessName);
         }
         QVERIFY(!expected.isEmpty());
         QStringList sorted = expected;
-        std::sort(sorted.begin(), sorted.end(), &FontIndex::lessFaceName);
+        std::sort(sorted.begin(), sorted.end(), &lessName);
         QCOMPARE(expected, sorted);
         QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), expected.size());
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/core/NameOrder.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontIndex.h"
 
@@ -128,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList names = index.screenFontNames();
     check(names.size() == int(all.size()), "one screen name per face");
     for (int i = 1; i < names.size(); ++i)
-        check(FontIndex::lessFaceName(names[i - 1], names[i]), "screen names sorted, unique");
+        check(lessName(names[i - 1], names[i]), "screen names sorted, unique");
     return 0;
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The order of every sorted list of names the program shows (the list boxes, the font
+// index's lists): Japanese collation, case ignored, ties broken by code point (not by
+// UTF-16 unit, which would put characters beyond the BMP before U+E000..U+FFFF).
+bool lessName(const QString &a, const QString &b);
