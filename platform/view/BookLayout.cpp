@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "platform/view/BookFormat.h"
 #include "platform/view/LineShaper.h"

@@ -365,8 +365,9 @@ const TRichEdit::FaceData &TRichEdit::face(const QString &faceName)
         FaceData data = m_faceResolver ? m_faceResolver(faceName) : faceFromFontIndex(faceName);
         // A face the program maps to installed ones (the Japanese interface faces the
         // standard headings name) draws from its stand-in's file.
-        if (data.file.isEmpty() && !QFont::substitutes(faceName).isEmpty()) {
-            const auto [file, index] = fontconfigFile(data.drawFont.family());
+        if (const QStringList standIns = QFont::substitutes(faceName);
+            data.file.isEmpty() && !standIns.isEmpty()) {
+            const auto [file, index] = fontconfigFile(standIns.first());
             data.file = file;
             data.faceIndex = index;
             if (data.unitsPerEm <= 0)

@@ -181,6 +181,30 @@ private slots:
         QVERIFY(rows[0] != rows[1]);
     }
 
+    // A face the program maps to an installed one (as the interface faces are) draws
+    // from its stand-in's file, exactly as the stand-in itself does.
+    void substitutedFaceDrawsFromItsStandIn()
+    {
+        QFont::insertSubstitution(QStringLiteral("Orbelain Stand-in Test"),
+                                  QStringLiteral("DejaVu Serif"));
+        writeLine(*m_view, kSample, "Serif", 30, 0);
+        writeLine(*m_view, kSample, "Orbelain Stand-in Test", 30, 0);
+        m_view->setSelStart(m_view->textLength()); // the caret out of the lines compared
+        const QImage image = grab(*m_view);
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        QList<QImage> rows;
+        for (int i = 0; i < 2; ++i) {
+            const QRectF rect =
+                m_view->bookLayout()->blockBoundingRect(m_view->document()->findBlockByNumber(i));
+            const QRect drawn = ink(image, int(rect.top()), int(std::ceil(rect.bottom())), base);
+            QVERIFY(!drawn.isNull());
+            rows << image.copy(drawn);
+        }
+        QCOMPARE(rows[1], rows[0]);
+        QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(1));
+        QFont::removeSubstitutions(QStringLiteral("Orbelain Stand-in Test"));
+    }
+
     // A click on a glyph puts the caret beside it; the selection is drawn behind the
     // glyphs it covers, and they take the highlighted text colour.
     void caretAndSelectionFollowGlyphs()
