@@ -38,6 +38,7 @@
 #include "platform/core/SaveDialog.h"
 #include "platform/core/Translations.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/view/RichEdit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Startup.h"
@@ -90,6 +91,7 @@ long peakResidentKiB()
 struct Options
 {
     bool qtLayout = false;
+    QString shot;                // where to save a picture of the book's first screen, if anywhere
     bool bothDirections = false; // direction "両方": the Japanese faces and their "@" twins
     std::optional<BrowseMeasure::Walk> walk = BrowseMeasure::Walk::Pages;
     BrowseMeasure::Budget budget;
@@ -160,6 +162,14 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     bool ok = RunMeasure::measureRun(int(expected), saveFolder.path(), out);
     // The bare document lays out the same list, which Delete all empties.
     const QStringList listed = Form1->ListBox1->itemTexts();
+    if (!options.shot.isEmpty()) {
+        TRichEdit *view = Form1->RichEdit1;
+        view->setSelStart(0);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        if (!view->viewport()->grab().save(options.shot))
+            throw std::runtime_error("cannot save " + options.shot.toStdString());
+    }
     // The copy of the whole book stays on the clipboard until another program takes it;
     // it goes now, so the walk's memory is the book's.
     const Memory::Sample withCopy = Memory::sample();
@@ -290,7 +300,7 @@ int startup(TApplication &app, const QElapsedTimer &sinceMain)
 }
 
 const char usage[] = "usage: orbelain_bench SET_FOLDER [--qt-layout] [--both]"
-                     " [--walk pages|held|drag|none]\n"
+                     " [--walk pages|held|drag|none] [--shot PNG]\n"
                      "       orbelain_bench --startup FONTS_CONF\n";
 
 } // namespace
@@ -309,6 +319,8 @@ int main(int argc, char *argv[])
     for (int i = 2; !startupCase && i < argc; ++i) {
         if (qstrcmp(argv[i], "--qt-layout") == 0) {
             options.qtLayout = true;
+        } else if (qstrcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
+            options.shot = QString::fromLocal8Bit(argv[++i]);
         } else if (qstrcmp(argv[i], "--both") == 0) {
             options.bothDirections = true;
         } else if (qstrcmp(argv[i], "--walk") == 0 && i + 1 < argc) {

@@ -41,7 +41,8 @@ for n in "${sizes[@]}"; do
   measure "$n-held" "$set_dir" --walk held
   measure "$n-drag" "$set_dir" --walk drag
   if [ "$n" = 1000 ] || [ "$n" = 10000 ]; then
-    measure "$n-both" "$set_dir" --both
+    # The "@" faces sort first: the picture shows their lines as drawn.
+    measure "$n-both" "$set_dir" --both --shot "$results/$n-both-top.png"
     measure "$n-both-held" "$set_dir" --both --walk held
     measure "$n-both-drag" "$set_dir" --both --walk drag
   fi
