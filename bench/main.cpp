@@ -182,7 +182,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     const bool pageWalk = options.walk == BrowseMeasure::Walk::Pages;
     if (options.walk) {
         BrowseMeasure::Budget budget = options.budget;
-        // Far more than the least work for the book allows (a few ms a family).
+        // Twice the target and more: the least work to draw a family is about 1.5 ms here.
         budget.walkCpuSeconds = std::max(30.0, 0.009 * double(expected));
         const bool walked = BrowseMeasure::measureWalk(*options.walk, budget, out);
         out[QStringLiteral("walked")] = walked;
