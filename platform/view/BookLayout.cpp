@@ -687,19 +687,22 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     return positionInBlock(block, point.x());
 }
 
-const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &glyph, QRgb colour)
+const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
+                                                qreal scale)
 {
-    const GlyphCache::Key key{run.faceId, int(std::lround(run.points * 64)), glyph.glyph,
-                              glyph.turned, colour};
+    // On a device of more pixels than logical units the glyph is rendered at its pixels.
+    const qreal points = run.points * scale;
+    const GlyphCache::Key key{run.faceId, int(std::lround(points * 64)), glyph.glyph, glyph.turned,
+                              colour};
     if (const GlyphCache::Image *image = m_glyphCache.find(key))
         return image;
     FaceCache::Face *face = m_faceCache.open(run.file, run.index);
-    if (!face || !FaceCache::setSize(*face, run.points, dpi()))
+    if (!face || !FaceCache::setSize(*face, points, dpi()))
         return nullptr;
     GlyphBitmap bitmap;
     if (!renderGlyph(face->ft, glyph.glyph, bitmap))
         return nullptr;
-    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap);
+    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap, scale);
 }
 
 void BookLayout::draw(QPainter *painter, const PaintContext &context)
@@ -711,6 +714,13 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
         clip = QRectF(QPointF(0, 0), documentSize());
     m_inDraw = true;
     m_textColour = context.palette.color(QPalette::Text).rgba();
+    // Device pixels per logical unit (a scaled screen or image); glyphs are rendered at
+    // the device's own pixels.
+    const QTransform device = painter->deviceTransform();
+    const qreal scale = device.type() == QTransform::TxScale && device.m11() == device.m22() &&
+                                device.m11() >= 1 && device.m11() <= 8
+                            ? device.m11()
+                            : 1;
     painter->save();
     bool ok = false;
     int cursorWidth = property("cursorWidth").toInt(&ok);
@@ -790,11 +800,13 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
             const qreal gx = x0 + g.x + g.dx;
             if (gx > clip.right() + 200 || gx < clip.left() - 400)
                 continue;
-            const GlyphCache::Image *image = glyphImage(run, g, colour);
+            const GlyphCache::Image *image = glyphImage(run, g, colour, scale);
             if (!image || image->image.isNull())
                 continue;
+            // Whole device pixels, so that glyph bitmaps are never resampled.
             painter->drawImage(
-                QPointF(std::round(gx) + image->left, std::round(baseline + g.dy) + image->top),
+                QPointF((std::round(gx * scale) + image->left) / scale,
+                        (std::round((baseline + g.dy) * scale) + image->top) / scale),
                 image->image);
         }
 

@@ -134,7 +134,8 @@ private:
     void heightsChanged(int fromBlock);
     void releaseFarLines(int first, int last);
     void dropLine(int number);
-    const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour);
+    const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
+                                        qreal scale);
     qreal margin() const;
     const UnitMetrics &defaultUnits();
 

@@ -86,7 +86,8 @@ const GlyphCache::Image *GlyphCache::find(const Key &key)
     return &m_entries.front().image;
 }
 
-const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &bitmap)
+const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &bitmap,
+                                            qreal devicePixelRatio)
 {
     if (const Image *known = find(key))
         return known;
@@ -113,6 +114,7 @@ const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &b
             for (int x = 0; x < bitmap.width; ++x)
                 line[x] = shades[row[x]];
         }
+        image.setDevicePixelRatio(devicePixelRatio);
         entry.image.image = std::move(image);
     }
     entry.bytes = qint64(entry.image.image.sizeInBytes()) + 96;

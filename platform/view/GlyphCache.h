@@ -55,7 +55,8 @@ public:
     explicit GlyphCache(qint64 maxBytes = 12 << 20) : m_maxBytes(maxBytes) {}
 
     const Image *find(const Key &key);
-    const Image *insert(const Key &key, const GlyphBitmap &bitmap);
+    // devicePixelRatio: how many of the bitmap's pixels make one logical unit.
+    const Image *insert(const Key &key, const GlyphBitmap &bitmap, qreal devicePixelRatio = 1);
     void clear();
     qint64 bytes() const { return m_bytes; }
     qint64 maxBytes() const { return m_maxBytes; }

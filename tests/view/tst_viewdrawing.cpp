@@ -205,6 +205,38 @@ private slots:
         QFont::removeSubstitutions(QStringLiteral("Orbelain Stand-in Test"));
     }
 
+    // On a device with more pixels than logical units (a scaled screen), glyphs are
+    // rendered at the device's pixels, not enlarged from the logical ones: the ink is
+    // twice as high and its 2 x 2 blocks are not all of one colour.
+    void sharpOnDenserDevices()
+    {
+        writeLine(*m_view, kSample, "Sans", 30, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QImage one = grab(*m_view);
+        QWidget *vp = m_view->viewport();
+        QImage two(vp->size() * 2, QImage::Format_RGB32);
+        two.setDevicePixelRatio(2);
+        vp->render(&two);
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        const QRect small = ink(one, 0, one.height(), base);
+        const QRect large = ink(two, 0, two.height(), base);
+        QVERIFY(!small.isNull());
+        QVERIFY2(std::abs(large.height() - 2 * small.height()) <= 3,
+                 qPrintable(QString("%1 %2").arg(large.height()).arg(small.height())));
+        int blocks = 0, mixed = 0;
+        for (int y = large.top() & ~1; y + 1 <= large.bottom(); y += 2) {
+            for (int x = large.left() & ~1; x + 1 <= large.right(); x += 2) {
+                const QRgb p = two.pixel(x, y);
+                if ((p & 0xFFFFFF) == (base & 0xFFFFFF))
+                    continue;
+                ++blocks;
+                mixed += two.pixel(x + 1, y) != p || two.pixel(x, y + 1) != p ||
+                         two.pixel(x + 1, y + 1) != p;
+            }
+        }
+        QVERIFY2(mixed * 5 > blocks, qPrintable(QString("%1 of %2").arg(mixed).arg(blocks)));
+    }
+
     // A click on a glyph puts the caret beside it; the selection is drawn behind the
     // glyphs it covers, and they take the highlighted text colour.
     void caretAndSelectionFollowGlyphs()
