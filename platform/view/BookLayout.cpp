@@ -56,13 +56,13 @@ qreal BookLayout::dpi() const
 
 qreal BookLayout::blockTop(int blockNumber) const
 {
-    return margin() + m_heights.prefix(blockNumber) / Unit;
+    return margin() + m_blocks.prefix(blockNumber) / Unit;
 }
 
 int BookLayout::blockAt(qreal y) const
 {
     const_cast<BookLayout *>(this)->flush();
-    return m_heights.find(std::llround(std::max<qreal>(0, y - margin()) * Unit));
+    return m_blocks.find(std::llround(std::max<qreal>(0, y - margin()) * Unit));
 }
 
 int BookLayout::laidOutBlockCount() const
@@ -86,11 +86,9 @@ void BookLayout::setDefaultFace(const QByteArray &file, int index)
     m_defaultUnitsKnown = false;
     // Every height and line that used the old default face is stale.
     m_lines.clear();
-    std::fill(m_laid.begin(), m_laid.end(), 0);
     m_formatMetrics.clear();
     m_pending = false;
-    m_heights.clear();
-    m_laid.clear();
+    m_blocks.clear();
     if (!m_deferred) {
         flush();
         emit update(QRectF());
@@ -101,7 +99,7 @@ void BookLayout::setDefaultFace(const QByteArray &file, int index)
 void BookLayout::releaseCaches()
 {
     m_lines.clear();
-    std::fill(m_laid.begin(), m_laid.end(), 0);
+    m_blocks.clearLaidOut();
     m_faceCache.clear();
     m_glyphCache.clear();
 }
@@ -157,9 +155,9 @@ void BookLayout::setDeferred(bool deferred)
 
 void BookLayout::dropLine(int number)
 {
-    if (number >= 0 && size_t(number) < m_laid.size() && m_laid[size_t(number)]) {
+    if (number >= 0 && number < m_blocks.size() && m_blocks.isLaidOut(number)) {
         m_lines.erase(number);
-        m_laid[size_t(number)] = 0;
+        m_blocks.setLaidOut(number, false);
     }
 }
 
@@ -168,7 +166,7 @@ void BookLayout::flush()
     QTextDocument *doc = document();
     const int n = doc->blockCount();
     if (!m_pending) {
-        if (m_heights.size() == n)
+        if (m_blocks.size() == n)
             return;
         m_pendingFrom = 0;
         m_pendingTo = doc->characterCount();
@@ -179,7 +177,7 @@ void BookLayout::flush()
     const int to = std::clamp(m_pendingTo, from, length - 1);
     int first = doc->findBlock(from).blockNumber();
     int last = doc->findBlock(to).blockNumber();
-    const int oldCount = m_heights.size();
+    const int oldCount = m_blocks.size();
     // Blocks after the changed ones are the old ones, shifted by the change in count.
     int oldLast = last - (n - oldCount);
     if (first < 0 || last < first || first > oldCount || oldLast < first - 1 ||
@@ -201,31 +199,12 @@ void BookLayout::flush()
         m_lines = std::move(kept);
     }
 
-    if (n == oldCount) {
-        QTextBlock block = doc->findBlockByNumber(first);
-        for (int i = first; i <= last && block.isValid(); ++i, block = block.next()) {
-            m_heights.set(i, estimate(block));
-            m_laid[size_t(i)] = 0;
-        }
-        return;
-    }
-    std::vector<qint64> tailHeights;
-    std::vector<char> tailLaid;
-    for (int i = oldLast + 1; i < oldCount; ++i) {
-        tailHeights.push_back(m_heights.at(i));
-        tailLaid.push_back(m_laid[size_t(i)]);
-    }
-    m_heights.truncate(first);
-    m_laid.resize(size_t(first));
+    std::vector<qint64> heights;
+    heights.reserve(size_t(last - first + 1));
     QTextBlock block = doc->findBlockByNumber(first);
-    for (int i = first; i <= last && block.isValid(); ++i, block = block.next()) {
-        m_heights.append(estimate(block));
-        m_laid.push_back(0);
-    }
-    for (size_t i = 0; i < tailHeights.size(); ++i) {
-        m_heights.append(tailHeights[i]);
-        m_laid.push_back(tailLaid[i]);
-    }
+    for (int i = first; i <= last && block.isValid(); ++i, block = block.next())
+        heights.push_back(estimate(block));
+    m_blocks.replace(first, oldLast - first + 1, heights);
 }
 
 const BookLayout::UnitMetrics &BookLayout::defaultUnits()
@@ -465,7 +444,7 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
 
 bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
 {
-    if (m_laid[size_t(number)] && !forceDefault)
+    if (m_blocks.isLaidOut(number) && !forceDefault)
         return false;
     Line line;
     if (forceDefault || !buildLine(block, false, line)) {
@@ -475,16 +454,16 @@ bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
     m_maxWidth = std::max(m_maxWidth, line.x + line.width);
     const qint64 height = toUnits(line.height);
     m_lines[number] = std::move(line);
-    m_laid[size_t(number)] = 1;
-    if (height == m_heights.at(number))
+    m_blocks.setLaidOut(number, true);
+    if (height == m_blocks.at(number))
         return false;
-    m_heights.set(number, height);
+    m_blocks.set(number, height);
     return true;
 }
 
 const BookLayout::Line *BookLayout::lineOf(const QTextBlock &block, int number)
 {
-    if (!m_laid[size_t(number)]) {
+    if (!m_blocks.isLaidOut(number)) {
         if (layOut(block, number))
             heightsChanged(number);
     }
@@ -503,15 +482,15 @@ void BookLayout::layOutAround(const QTextBlock &block, int number)
     for (int i = number - 1; i >= 0 && b.isValid() && covered < m_viewportHeight;
          --i, b = b.previous()) {
         changed = layOut(b, i) || changed;
-        covered += m_heights.at(i) / Unit;
+        covered += m_blocks.at(i) / Unit;
         top = i;
     }
     covered = 0;
     b = block.next();
-    for (int i = number + 1; i < m_heights.size() && b.isValid() && covered < m_viewportHeight;
+    for (int i = number + 1; i < m_blocks.size() && b.isValid() && covered < m_viewportHeight;
          ++i, b = b.next()) {
         changed = layOut(b, i) || changed;
-        covered += m_heights.at(i) / Unit;
+        covered += m_blocks.at(i) / Unit;
     }
     if (changed)
         heightsChanged(top);
@@ -553,7 +532,7 @@ void BookLayout::releaseFarLines(int first, int last)
     const int keepTo = last + 2 * shown;
     for (auto it = m_lines.begin(); it != m_lines.end();) {
         if (it->first < keepFrom || it->first > keepTo) {
-            m_laid[size_t(it->first)] = 0;
+            m_blocks.setLaidOut(it->first, false);
             it = m_lines.erase(it);
         } else {
             ++it;
@@ -564,7 +543,7 @@ void BookLayout::releaseFarLines(int first, int last)
 QSizeF BookLayout::documentSize() const
 {
     const_cast<BookLayout *>(this)->flush();
-    return QSizeF(m_maxWidth + 2 * margin(), m_heights.total() / Unit + 2 * margin());
+    return QSizeF(m_maxWidth + 2 * margin(), m_blocks.total() / Unit + 2 * margin());
 }
 
 QRectF BookLayout::frameBoundingRect(QTextFrame *frame) const
@@ -581,16 +560,16 @@ QRectF BookLayout::blockBoundingRect(const QTextBlock &block) const
         return QRectF();
     self->flush();
     const int number = block.blockNumber();
-    if (number < 0 || number >= m_heights.size())
+    if (number < 0 || number >= m_blocks.size())
         return QRectF();
     // While deferred (a run writing the book) nothing is laid out: the estimate serves.
-    if (!m_laid[size_t(number)] && !m_deferred)
+    if (!m_blocks.isLaidOut(number) && !m_deferred)
         self->layOutAround(block, number);
     const QPointF topLeft(margin(), blockTop(number));
     qreal width = m_maxWidth;
     if (const auto it = m_lines.find(number); it != m_lines.end())
         width = std::max(width, it->second.x + it->second.width);
-    return QRectF(topLeft, QSizeF(width, m_heights.at(number) / Unit));
+    return QRectF(topLeft, QSizeF(width, m_blocks.at(number) / Unit));
 }
 
 QRectF BookLayout::caretRect(int position) const
@@ -601,7 +580,7 @@ QRectF BookLayout::caretRect(int position) const
         return QRectF();
     self->flush();
     const int number = block.blockNumber();
-    if (number < 0 || number >= m_heights.size())
+    if (number < 0 || number >= m_blocks.size())
         return QRectF();
     const Line *line = self->lineOf(block, number);
     bool ok = false;
@@ -610,7 +589,7 @@ QRectF BookLayout::caretRect(int position) const
         cursorWidth = 1;
     const qreal top = blockTop(number);
     if (!line)
-        return QRectF(margin(), top, cursorWidth, m_heights.at(number) / Unit);
+        return QRectF(margin(), top, cursorWidth, m_blocks.at(number) / Unit);
     const int at = std::clamp(position - block.position(), 0, int(line->caret.size()) - 1);
     return QRectF(margin() + line->x + line->caret[size_t(at)], top, cursorWidth, line->height);
 }
@@ -620,7 +599,7 @@ int BookLayout::positionInBlock(const QTextBlock &block, qreal x) const
     auto *self = const_cast<BookLayout *>(this);
     self->flush();
     const int number = block.blockNumber();
-    if (number < 0 || number >= m_heights.size())
+    if (number < 0 || number >= m_blocks.size())
         return block.position();
     const Line *line = self->lineOf(block, number);
     if (!line || line->caret.size() <= 1)
@@ -649,13 +628,13 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
 {
     auto *self = const_cast<BookLayout *>(this);
     self->flush();
-    const int n = m_heights.size();
+    const int n = m_blocks.size();
     if (n == 0)
         return -1;
     const qreal y = point.y() - margin();
     if (y < 0 && accuracy == Qt::ExactHit)
         return -1;
-    int number = m_heights.find(std::llround(std::max<qreal>(0, y) * Unit));
+    int number = m_blocks.find(std::llround(std::max<qreal>(0, y) * Unit));
     int changedFrom = -1;
     QTextBlock block;
     // Laying a block out changes its height, and with it where y falls.
@@ -664,7 +643,7 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
         if (!self->layOut(block, number))
             break;
         changedFrom = changedFrom < 0 ? number : std::min(changedFrom, number);
-        const int again = m_heights.find(std::llround(std::max<qreal>(0, y) * Unit));
+        const int again = m_blocks.find(std::llround(std::max<qreal>(0, y) * Unit));
         if (again == number)
             break;
         number = again;
@@ -708,7 +687,7 @@ const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &gly
 void BookLayout::draw(QPainter *painter, const PaintContext &context)
 {
     flush();
-    const int n = m_heights.size();
+    const int n = m_blocks.size();
     QRectF clip = context.clip;
     if (!clip.isValid())
         clip = QRectF(QPointF(0, 0), documentSize());
@@ -727,7 +706,7 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     if (!ok)
         cursorWidth = 1;
     const int firstNumber =
-        m_heights.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * Unit));
+        m_blocks.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * Unit));
     int number = firstNumber;
     QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;

@@ -139,8 +139,7 @@ private:
     qreal margin() const;
     const UnitMetrics &defaultUnits();
 
-    HeightIndex m_heights; // 1/64 pixel units
-    std::vector<char> m_laid;
+    HeightIndex m_blocks; // heights in 1/64 pixel units
     std::unordered_map<int, Line> m_lines;
     std::vector<Metrics> m_formatMetrics; // by format index; ascent -1: not yet known
     FaceCache m_faceCache;

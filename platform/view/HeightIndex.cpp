@@ -11,8 +11,14 @@ int lowBit(int j)
 
 void HeightIndex::clear()
 {
-    m_heights.clear();
+    m_blocks.clear();
     m_tree.clear();
+}
+
+void HeightIndex::clearLaidOut()
+{
+    for (Block &block : m_blocks)
+        block.laidOut = false;
 }
 
 void HeightIndex::truncate(int n)
@@ -20,26 +26,51 @@ void HeightIndex::truncate(int n)
     // Each remaining node sums only heights before it, so cutting the tail keeps the
     // tree valid.
     if (n < size()) {
-        m_heights.resize(size_t(n));
+        m_blocks.resize(size_t(n));
         m_tree.resize(size_t(n));
     }
 }
 
 void HeightIndex::append(qint64 height)
 {
+    appendBlock(Block{height, false});
+}
+
+void HeightIndex::appendBlock(Block block)
+{
     const int j = size() + 1;
-    m_heights.push_back(height);
-    m_tree.push_back(height + prefix(j - 1) - prefix(j - lowBit(j)));
+    m_blocks.push_back(block);
+    m_tree.push_back(block.height + prefix(j - 1) - prefix(j - lowBit(j)));
 }
 
 void HeightIndex::set(int index, qint64 height)
 {
-    const qint64 delta = height - m_heights[size_t(index)];
+    const qint64 delta = height - m_blocks[size_t(index)].height;
     if (delta == 0)
         return;
-    m_heights[size_t(index)] = height;
+    m_blocks[size_t(index)].height = height;
     for (int j = index + 1; j <= size(); j += lowBit(j))
         m_tree[size_t(j - 1)] += delta;
+}
+
+void HeightIndex::replace(int first, int removed, const std::vector<qint64> &heights)
+{
+    Q_ASSERT(first >= 0 && removed >= 0 && first + removed <= size());
+    if (size_t(removed) == heights.size()) {
+        // Same count: the blocks after them keep their places, so the tree is updated in
+        // place.
+        for (int i = 0; i < removed; ++i) {
+            set(first + i, heights[size_t(i)]);
+            setLaidOut(first + i, false);
+        }
+        return;
+    }
+    const std::vector<Block> tail(m_blocks.begin() + first + removed, m_blocks.end());
+    truncate(first);
+    for (qint64 height : heights)
+        append(height);
+    for (const Block &block : tail)
+        appendBlock(block);
 }
 
 qint64 HeightIndex::prefix(int index) const

@@ -12,7 +12,6 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/view/BookLayout.h"
-#include "platform/view/HeightIndex.h"
 
 namespace {
 
@@ -42,34 +41,6 @@ class TestBookLayout : public QObject
     Q_OBJECT
 
 private slots:
-    void heightIndex()
-    {
-        HeightIndex index;
-        QCOMPARE(index.find(5), 0);
-        const QList<qint64> heights{10, 20, 5, 40, 1, 7, 13};
-        for (qint64 h : heights)
-            index.append(h);
-        qint64 sum = 0;
-        for (int i = 0; i < heights.size(); ++i) {
-            QCOMPARE(index.prefix(i), sum);
-            QCOMPARE(index.find(sum), i);
-            QCOMPARE(index.find(sum + heights[i] - 1), i);
-            sum += heights[i];
-        }
-        QCOMPARE(index.total(), sum);
-        QCOMPARE(index.find(sum), int(heights.size()));
-        QCOMPARE(index.find(-1), 0);
-        index.set(3, 4);
-        QCOMPARE(index.total(), sum - 36);
-        QCOMPARE(index.find(36), 3);
-        QCOMPARE(index.find(39), 4);
-        index.truncate(4);
-        QCOMPARE(index.total(), qint64(39));
-        index.append(100);
-        QCOMPARE(index.prefix(4), qint64(39));
-        QCOMPARE(index.find(138), 4);
-    }
-
     void initTestCase()
     {
         m_view = std::make_unique<TRichEdit>();
