@@ -151,8 +151,12 @@ void showFamily(int n)
 int countBenchFamilies(const QStringList &list)
 {
     int n = 0;
-    for (const QString &name : list)
-        n += name.startsWith(QLatin1String("Orbelain Bench 0")) ? 1 : 0;
+    for (const QString &name : list) {
+        bool number = false;
+        const int k =
+            name.startsWith(QLatin1String("Orbelain Bench ")) ? name.mid(15).toInt(&number) : -1;
+        n += number && k >= 0 && k < kFamilies ? 1 : 0;
+    }
     return n;
 }
 
