@@ -50,8 +50,8 @@ public:
     bool isOpen() const;
     explicit operator bool() const { return isOpen(); }
     FT_Face face() const;
-    // FreeType's error, or an errno-based FT_Err_Cannot_Open_Resource when the file
-    // could not be opened; 0 when open.
+    // 0 when open; else FreeType's error, or FT_Err_Cannot_Open_Resource where the file
+    // itself could not be opened (or is no regular file).
     FT_Error error() const;
     // The file as it was when it was opened (fstat of the descriptor).
     FileStamp stamp() const;
