@@ -22,6 +22,7 @@
 #include "settings/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
+#include "settings/WindowPlacement.h"
 #include "shell/Unit1.h"
 
 TForm5 *Form5 = nullptr;
@@ -128,6 +129,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
     keepTextsWhole(this);
+    centreByFrame(this, true);
     ProgressBar1->installEventFilter(new EmptyRangeAsEmptyBar(ProgressBar1));
     connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     FormCreate();

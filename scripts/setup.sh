@@ -13,7 +13,7 @@ packages=(
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
-  xvfb xauth xdotool imagemagick librsvg2-bin qt6ct
+  xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils
   desktop-file-utils appstream dpkg-dev file lintian man-db x11-utils
   clang libclang-rt-14-dev llvm
 )

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
-#include <QScreen>
 #include <QString>
 
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
+#include "settings/WindowPlacement.h"
 
 void setUpOptionDialog(QDialog *dialog)
 {
@@ -17,16 +17,7 @@ void setUpOptionDialog(QDialog *dialog)
                            Qt::WindowContextHelpButtonHint);
     dialog->setFixedSize(dialog->size());
     installHelpKeys(dialog, HELP_CONTEXTPOPUP);
-}
-
-void centreOnScreen(QWidget *window)
-{
-    const QScreen *screen = window->screen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    centreByFrame(dialog, true);
 }
 
 namespace {

@@ -8,7 +8,6 @@ class QWidget;
 // What the two option dialogs share: a fixed-size dialog frame with the system menu and
 // the caption's help button, help requests as pop-up topics, centred on the screen.
 void setUpOptionDialog(QDialog *dialog);
-void centreOnScreen(QWidget *window);
 
 // Tab enters each radio group of the dialog at its checked radio, however it was checked.
 void keepTabStopsOnCheckedRadios(QWidget *dialog);

@@ -1,7 +1,5 @@
 #include "settings/Unit2.h"
 
-#include <QShowEvent>
-
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
@@ -179,11 +177,4 @@ void TForm2::done(int result)
 {
     runGuarded([this] { FormClose(); });
     QDialog::done(result);
-}
-
-void TForm2::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        centreOnScreen(this);
-    QDialog::showEvent(event);
 }

@@ -47,7 +47,6 @@ public:
 protected:
     // Accept, reject, Esc and the close box all end here.
     void done(int result) override;
-    void showEvent(QShowEvent *event) override;
 };
 
 extern TForm2 *Form2;

@@ -1,7 +1,5 @@
 #include "settings/Unit3.h"
 
-#include <QShowEvent>
-
 #include "platform/core/Handler.h"
 #include "settings/ByteLimitValidator.h"
 #include "settings/CompactTabStyle.h"
@@ -144,11 +142,4 @@ void TForm3::done(int result)
 {
     runGuarded([this] { FormClose(); });
     QDialog::done(result);
-}
-
-void TForm3::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        centreOnScreen(this);
-    QDialog::showEvent(event);
 }

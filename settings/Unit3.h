@@ -46,7 +46,6 @@ public:
 protected:
     // Accept, reject, Esc and the close box all end here.
     void done(int result) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void chooseCustom(QLineEdit *custom, QLineEdit *standard, QWidget *page);

@@ -21,6 +21,7 @@
 #include "settings/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
+#include "settings/WindowPlacement.h"
 #include "shell/Unit4.h"
 
 TForm1 *Form1 = nullptr;
@@ -123,8 +124,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectHandlers();
     installHelpKeys(this, HELP_CONTEXT);
 
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    // Laid out as 463 x 229 pixels outside, where the window manager tells its frame.
+    centreByFrame(this, false, size());
 
     FormCreate();
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Handler.h"
 #include "resources/WindowIcon.h"
 #include "settings/TextFit.h"
+#include "settings/WindowPlacement.h"
 
 TForm4 *Form4 = nullptr;
 
@@ -23,6 +24,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
         QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")
             .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
     keepTextsWhole(this);
+    centreByFrame(this, true);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     FormCreate();
 }

@@ -1,0 +1,115 @@
+#include "settings/WindowPlacement.h"
+
+#include <QEvent>
+#include <QMargins>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The frame the window manager gave the last window of the program it told us about.
+QMargins lastKnownFrame;
+
+// How long a window that has just been shown is watched for its frame.
+constexpr int watchInterval = 20;
+constexpr int watchTicks = 250;
+// Ticks the frame must stand where it belongs before the watch ends.
+constexpr int steadyTicks = 10;
+// A window manager may still move a window a second after it framed it.
+constexpr int settleTicks = 75;
+
+class FramePlacer : public QObject
+{
+public:
+    FramePlacer(QWidget *window, bool everyShowing, QSize outerSize)
+        : QObject(window), m_window(window), m_everyShowing(everyShowing), m_outerSize(outerSize)
+    {
+        m_watch.setInterval(watchInterval);
+        connect(&m_watch, &QTimer::timeout, this, &FramePlacer::watch);
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show && !event->spontaneous() &&
+            (m_everyShowing || !m_placed)) {
+            m_placed = true;
+            place(ownFrame().isNull() ? lastKnownFrame : ownFrame());
+            m_ticks = 0;
+            m_steady = 0;
+            m_watch.start();
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
+            m_watch.stop();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMargins ownFrame() const
+    {
+        const QWindow *handle = m_window->windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    }
+
+    void place(const QMargins &frame)
+    {
+        m_used = frame;
+        if (m_outerSize.isValid() && !m_sized && !frame.isNull()) {
+            m_sized = true;
+            m_window->resize(m_outerSize.shrunkBy(frame));
+        }
+        const QScreen *screen = m_window->screen();
+        if (!screen)
+            return;
+        const QSize outer = m_window->size().grownBy(frame);
+        QRect area(QPoint(0, 0), outer);
+        area.moveCenter(screen->availableGeometry().center());
+        // A window's position is that of its frame.
+        m_target = area.topLeft();
+        m_window->move(m_target);
+    }
+
+    void watch()
+    {
+        ++m_ticks;
+        const QMargins frame = ownFrame();
+        if (frame.isNull()) {
+            // No window manager, or one that draws no frame: the client area is the
+            // window.
+            if (m_ticks >= watchTicks)
+                m_watch.stop();
+            return;
+        }
+        lastKnownFrame = frame;
+        // A window manager places a window it has not framed yet by its client area, and
+        // may answer a move before its own first placement: place again until the frame
+        // has stood where it belongs for a while.
+        const QWindow *handle = m_window->windowHandle();
+        if (frame != m_used || handle->frameGeometry().topLeft() != m_target) {
+            place(frame);
+            m_steady = 0;
+        } else if ((++m_steady >= steadyTicks && m_ticks >= settleTicks) || m_ticks >= watchTicks) {
+            m_watch.stop();
+        }
+    }
+
+    QWidget *m_window;
+    const bool m_everyShowing;
+    const QSize m_outerSize;
+    QTimer m_watch;
+    QMargins m_used;
+    QPoint m_target;
+    int m_ticks = 0;
+    int m_steady = 0;
+    bool m_placed = false;
+    bool m_sized = false;
+};
+
+} // namespace
+
+void centreByFrame(QWidget *window, bool everyShowing, QSize outerSize)
+{
+    new FramePlacer(window, everyShowing, outerSize);
+}

@@ -1,0 +1,129 @@
+// Where the windows open on a real X server, with and without a window manager: centred
+// on the screen by their whole frame from the first showing on, and the main window
+// 463 x 229 pixels outside where the window manager tells its frame.
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include "platform/core/Application.h"
+#include "platform/core/FontSubstitutes.h"
+#include "samplebook/Unit5.h"
+#include "settings/Unit2.h"
+#include "settings/Unit3.h"
+#include "shell/Startup.h"
+#include "shell/Unit1.h"
+#include "shell/Unit4.h"
+
+namespace {
+
+bool expectFrame()
+{
+    return qEnvironmentVariableIntValue("ORBELAIN_EXPECT_FRAME") != 0;
+}
+
+// The frame as the window system last told it: the client area and the frame's margins.
+QRect frameOf(const QWidget *w)
+{
+    return w->windowHandle()->frameGeometry();
+}
+
+bool isCentred(const QWidget *w)
+{
+    const QPointF centre = QRectF(w->screen()->availableGeometry()).center();
+    const QPointF frame = QRectF(frameOf(w)).center();
+    return qAbs(frame.x() - centre.x()) <= 1 && qAbs(frame.y() - centre.y()) <= 1;
+}
+
+// Shown, mapped, and given its frame by the window manager if one runs.
+bool showAndSettle(QWidget *w)
+{
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    if (expectFrame() &&
+        !QTest::qWaitFor([w] { return !w->windowHandle()->frameMargins().isNull(); }, 5000))
+        return false;
+    // The window manager's answer to a move comes back asynchronously, later on a busy
+    // machine: give it until the frame stands centred, and let the caller judge.
+    const bool settled =
+        QTest::qWaitFor([w] { return isCentred(w) && frameOf(w).size() != QSize(1, 1); }, 6000);
+    Q_UNUSED(settled); // the caller checks what it sees
+    return true;
+}
+
+QString describe(const QWidget *w)
+{
+    const QRect f = frameOf(w);
+    const QMargins m = w->windowHandle()->frameMargins();
+    return QStringLiteral("%1: frame %2,%3 %4x%5 (margins %6 %7 %8 %9), screen centre %10,%11")
+        .arg(w->objectName())
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(m.left())
+        .arg(m.top())
+        .arg(m.right())
+        .arg(m.bottom())
+        .arg(w->screen()->availableGeometry().center().x())
+        .arg(w->screen()->availableGeometry().center().y());
+}
+
+void verifyCentred(const QWidget *w)
+{
+    QVERIFY2(isCentred(w), qPrintable(describe(w)));
+}
+
+} // namespace
+
+class TestPlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { createForms(); }
+    void cleanupTestCase() { destroyForms(); }
+
+    void mainWindow()
+    {
+        QVERIFY(showAndSettle(Form1));
+        verifyCentred(Form1);
+        if (expectFrame())
+            QCOMPARE(frameOf(Form1).size(), QSize(463, 229));
+        else
+            QCOMPARE(Form1->size(), QSize(463, 229));
+    }
+
+    void dialogsFromTheirFirstShowingOn_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::newRow("environment") << 2;
+        QTest::newRow("sample texts") << 3;
+        QTest::newRow("About") << 4;
+    }
+    void dialogsFromTheirFirstShowingOn()
+    {
+        QFETCH(int, window);
+        QWidget *const windows[] = {Form2, Form3, Form4};
+        QWidget *dialog = windows[window - 2];
+        for (int showing = 1; showing <= 2; ++showing) {
+            QVERIFY(showAndSettle(dialog));
+            verifyCentred(dialog);
+            if (expectFrame())
+                QVERIFY(frameOf(dialog).size() != dialog->size());
+            dialog->hide();
+            QTest::qWait(100);
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    installJapaneseFaceSubstitutions();
+    TestPlacement test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_placement.moc"
