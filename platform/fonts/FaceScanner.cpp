@@ -137,20 +137,17 @@ bool hasSymbolCmap(FT_Face face)
 
 void readMetrics(FT_Face face, ScannedFace &out)
 {
-    if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
-        out.ascender = face->ascender;
-        out.descender = -face->descender;
-        out.lineGap = std::max(0, face->height - out.ascender - out.descender);
-        out.unitsPerEm = face->units_per_EM;
+    out.metrics = FaceMetrics::ofScalable(face);
+    if (out.metrics.unitsPerEm > 0)
         return;
-    }
     // A bitmap font: its first strike, in pixels of that strike.
     if (face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0 && face->size) {
         const FT_Size_Metrics &m = face->size->metrics;
-        out.ascender = int(m.ascender >> 6);
-        out.descender = int(-m.descender >> 6);
-        out.lineGap = std::max(0, int(m.height >> 6) - out.ascender - out.descender);
-        out.unitsPerEm = int(m.y_ppem);
+        out.metrics.ascender = int(m.ascender >> 6);
+        out.metrics.descender = int(-m.descender >> 6);
+        out.metrics.lineGap =
+            std::max(0, int(m.height >> 6) - out.metrics.ascender - out.metrics.descender);
+        out.metrics.unitsPerEm = int(m.y_ppem);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fonts/FaceFile.h"
+#include "platform/fonts/FaceMetrics.h"
 #include "platform/fonts/FontEnum.h"
 
 // What the index keeps of one face of one font file.
@@ -37,10 +38,7 @@ struct ScannedFace
     double weight = 400; // OpenType scale
     bool upright = true;
 
-    int ascender = 0;
-    int descender = 0;
-    int lineGap = 0;
-    int unitsPerEm = 0;
+    FaceMetrics metrics;
 
     // False while only fontconfig's facts are known (see describeUnopened()).
     bool opened = false;

@@ -27,11 +27,11 @@ int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::in
 {
     if (!dc || !dc->fonts || !proc)
         return 0;
-    const std::vector<FontEntry> entries =
+    const std::vector<EnumEntry> entries =
         familyName ? dc->fonts->family(QByteArray(familyName)) : dc->fonts->families();
     const NEWTEXTMETRIC metric;
     int result = 1;
-    for (const FontEntry &entry : entries) {
+    for (const EnumEntry &entry : entries) {
         result = proc(&entry.elf, &metric, entry.fontType, userValue);
         if (result == 0)
             break;
@@ -41,10 +41,11 @@ int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::in
 
 void installFabricatedFonts(std::vector<FabricatedFont> fonts)
 {
-    Application()->fonts().setFabricated(std::move(fonts));
+    FontIndex &index = Application()->fonts();
+    index.setSource(std::make_unique<ListedFonts>(std::move(fonts), index.installedFonts()));
 }
 
 void removeFabricatedFonts()
 {
-    Application()->fonts().setFabricated(std::nullopt);
+    Application()->fonts().setSource(nullptr);
 }

@@ -81,7 +81,8 @@ int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::in
 
 // Test seam: while installed, the enumeration delivers these entries instead of the
 // installed fonts. With a null name, the first entry of each face name, in the given
-// order; with a name, every entry of that face name, in the given order.
+// order; with a name, every entry of that face name, in the given order. A listed name
+// is drawn with the installed face of that name, if any (see ListedFonts).
 struct FabricatedFont
 {
     QByteArray faceName; // CP932

@@ -5,10 +5,11 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
+#include "platform/fonts/FaceMetrics.h"
 #include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontSource.h"
 
 // What the view needs to know of a face name.
 struct FaceInfo
@@ -16,11 +17,8 @@ struct FaceInfo
     bool installed = false;         // some delivered entry carries this face name
     BYTE charSet = DEFAULT_CHARSET; // that of the first entry delivered under the name
     BYTE pitch = DEFAULT_PITCH;     // FIXED_PITCH, VARIABLE_PITCH or DEFAULT_PITCH
-    // Vertical metrics in font units, for the height of a line not yet laid out.
-    int ascender = 0;
-    int descender = 0; // positive, below the baseline
-    int lineGap = 0;
-    int unitsPerEm = 0; // 0: unknown, use the view's default font
+    // For the height of a line not yet laid out; unitsPerEm 0: use the view's default font.
+    FaceMetrics metrics;
     // The face's font file ("@X": X's) as the index read it: its path (bytes of the file
     // system), the face's index in it, and the file's size and modification time then.
     // An empty path for a name the index has no file for.
@@ -30,15 +28,9 @@ struct FaceInfo
     qint64 fileModifiedNs = 0;
 };
 
-// One delivered entry of the enumeration.
-struct FontEntry
-{
-    ENUMLOGFONT elf;
-    int fontType = 0;
-};
-
-// The index of the installed fonts (fontconfig for the list, FreeType for each face's
-// tables), built once and rebuilt when fontconfig reports a change.
+// The index of the fonts a FontSource lists (the installed fonts, through fontconfig and
+// FreeType, unless told otherwise), built once and rebuilt when the source reports a
+// change.
 class FontIndex
 {
 public:
@@ -61,10 +53,10 @@ public:
     int buildCount() const;
 
     // One entry per family, in no particular order.
-    std::vector<FontEntry> families();
+    std::vector<EnumEntry> families();
     // One entry per character set of the named family, the primary first; empty for a
     // name no family has (compared case-insensitively).
-    std::vector<FontEntry> family(const QByteArray &faceNameCp932);
+    std::vector<EnumEntry> family(const QByteArray &faceNameCp932);
 
     // Every face name the enumeration delivers, of any type, "@" faces included, each
     // once, sorted by lessName(): the screen's list of installed font names.
@@ -83,11 +75,12 @@ public:
     // that is not installed, the application's default font at that size.
     QFont drawFont(const QString &faceName, qreal pointSize);
 
-    // Test seam, see installFabricatedFonts(). While fabricated fonts are installed,
-    // families(), family(), screenFontNames() and faceInfo() answer from them (faceInfo's
-    // metrics from an installed font of that name, if any); drawFont() always draws the
-    // installed fonts. nullopt removes them.
-    void setFabricated(std::optional<std::vector<FabricatedFont>> fonts);
+    // Lists the given source's fonts from the next query on (drawFont() draws what the
+    // source names); null: the installed fonts again. Test seam, see
+    // installFabricatedFonts().
+    void setSource(std::unique_ptr<FontSource> source);
+    // The installed fonts, which a given source may draw with.
+    FontSource &installedFonts();
 
 private:
     struct Impl;

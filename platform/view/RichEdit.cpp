@@ -46,10 +46,10 @@ TRichEdit::FaceData faceFromFontIndex(const QString &faceName)
     const FaceInfo info = fonts.faceInfo(faceName);
     data.charSet = info.charSet;
     data.pitch = info.pitch;
-    data.ascender = info.ascender;
-    data.descender = info.descender;
-    data.lineGap = info.lineGap;
-    data.unitsPerEm = info.unitsPerEm;
+    data.ascender = info.metrics.ascender;
+    data.descender = info.metrics.descender;
+    data.lineGap = info.metrics.lineGap;
+    data.unitsPerEm = info.metrics.unitsPerEm;
     data.file = info.file;
     data.faceIndex = info.faceIndex;
     data.drawFont = fonts.drawFont(faceName, 12);

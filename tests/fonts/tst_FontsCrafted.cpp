@@ -219,7 +219,7 @@ void TestFontsCrafted::facts()
     QVERIFY(info.installed);
     QCOMPARE(int(info.charSet), charSet);
     QCOMPARE(int(info.pitch), pitch);
-    QVERIFY(info.unitsPerEm > 0);
+    QVERIFY(info.metrics.unitsPerEm > 0);
 }
 
 void TestFontsCrafted::namedEnumeration_data()

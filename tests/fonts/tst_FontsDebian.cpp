@@ -472,7 +472,7 @@ void TestFontsDebian::faceInfo()
     QCOMPARE(int(info.charSet), charSet);
     QCOMPARE(int(info.pitch), pitch);
     if (file.isEmpty()) {
-        QCOMPARE(info.unitsPerEm, 0);
+        QCOMPARE(info.metrics.unitsPerEm, 0);
         return;
     }
     FT_Library library = nullptr;
@@ -485,11 +485,11 @@ void TestFontsDebian::faceInfo()
     const int unitsPerEm = ft->units_per_EM;
     FT_Done_Face(ft);
     FT_Done_FreeType(library);
-    QCOMPARE(info.ascender, ascender);
-    QCOMPARE(info.descender, descender);
-    QCOMPARE(info.lineGap, std::max(0, lineGap));
-    QCOMPARE(info.unitsPerEm, unitsPerEm);
-    QVERIFY(info.ascender > 0 && info.descender > 0);
+    QCOMPARE(info.metrics.ascender, ascender);
+    QCOMPARE(info.metrics.descender, descender);
+    QCOMPARE(info.metrics.lineGap, std::max(0, lineGap));
+    QCOMPARE(info.metrics.unitsPerEm, unitsPerEm);
+    QVERIFY(info.metrics.ascender > 0 && info.metrics.descender > 0);
 }
 
 void TestFontsDebian::oneIndex()

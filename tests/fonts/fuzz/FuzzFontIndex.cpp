@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     FontIndex index;
-    const std::vector<FontEntry> all = index.families();
+    const std::vector<EnumEntry> all = index.families();
     int control = 0;
-    for (const FontEntry &e : all) {
+    for (const EnumEntry &e : all) {
         const LOGFONT &lf = e.elf.elfLogFont;
         check(std::memchr(lf.lfFaceName, 0, LF_FACESIZE), "face name terminated");
         check(std::memchr(e.elf.elfFullName, 0, LF_FULLFACESIZE), "full name terminated");
@@ -113,14 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString name = Cp932::toUnicode(lf.lfFaceName);
         control += name == QLatin1String("Orbelain Fuzz Control") ? 1 : 0;
 
-        const std::vector<FontEntry> named = index.family(QByteArray(lf.lfFaceName));
+        const std::vector<EnumEntry> named = index.family(QByteArray(lf.lfFaceName));
         check(!named.empty(), "a delivered name enumerates");
         check(named.front().elf.elfLogFont.lfCharSet == lf.lfCharSet, "primary first");
-        for (const FontEntry &n : named)
+        for (const EnumEntry &n : named)
             check(std::strcmp(n.elf.elfLogFont.lfFaceName, lf.lfFaceName) == 0, "same name");
         const FaceInfo info = index.faceInfo(name);
         check(info.installed && info.charSet == lf.lfCharSet, "face info");
-        check(info.unitsPerEm >= 0 && info.lineGap >= 0, "metrics");
+        check(info.metrics.unitsPerEm >= 0 && info.metrics.lineGap >= 0, "metrics");
     }
     check(control == 1, "the other font is delivered once");
     if (!freeTypeOpens(data, size))
