@@ -31,19 +31,19 @@ bool hasSymbolBit(BYTE charSet)
 
 bool passesDirectionFilter(const ENUMLOGFONT &elf)
 {
-    if (Form2->RadioButton3->isChecked()) // both
+    if (Form2->directionBoth())
         return true;
     const bool vertical = elf.elfFullName[0] == '@';
-    if (Form2->RadioButton1->isChecked()) // horizontal
+    if (Form2->directionHorizontal())
         return !vertical;
     return vertical;
 }
 
 bool passesPitchFilter(const LOGFONT &lf)
 {
-    if (Form2->RadioButton6->isChecked()) // both
+    if (Form2->pitchBoth())
         return true;
-    if (Form2->RadioButton4->isChecked()) // fixed
+    if (Form2->pitchFixed())
         return (lf.lfPitchAndFamily & FIXED_PITCH) != 0;
     return (lf.lfPitchAndFamily & VARIABLE_PITCH) != 0;
 }

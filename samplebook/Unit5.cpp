@@ -38,6 +38,9 @@ const QString stoppedHint = QStringLiteral("見本帳の作成は中断されま
 const QString standardHeadingFace = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr int standardHeadingSize = 12;
 
+static_assert(TForm2::headingClassCount == CHARSET_CATEGORY_COUNT);
+static_assert(TForm3::sampleClassCount == CHARSET_CATEGORY_COUNT);
+
 // What a run writes: per charset category, the sample text and the heading font.
 struct RunSettings
 {
@@ -46,35 +49,30 @@ struct RunSettings
     std::array<int, CHARSET_CATEGORY_COUNT> headingSizes{};
 };
 
-QString chosenText(const QAbstractButton *standard, const QLineEdit *standardEdit,
-                   const QLineEdit *customEdit)
+QString chosenText(CharsetCategory c)
 {
-    return standard->isChecked() ? standardEdit->text() : customEdit->text();
+    const TForm3::SampleControls sample = Form3->sampleControls(c);
+    return sample.standard->isChecked() ? sample.standardText->text() : sample.customText->text();
 }
 
 RunSettings readRunSettings()
 {
     RunSettings s;
-    s.sampleTexts[SYMBOL_CATEGORY] = chosenText(Form3->RadioButton1, Form3->Edit4, Form3->Edit1);
-    s.sampleTexts[ANSI_CATEGORY] = chosenText(Form3->RadioButton3, Form3->Edit5, Form3->Edit2);
-    if (Form2->CheckBox2->isChecked())
+    s.sampleTexts[SYMBOL_CATEGORY] = chosenText(SYMBOL_CATEGORY);
+    s.sampleTexts[ANSI_CATEGORY] = chosenText(ANSI_CATEGORY);
+    if (Form2->ansiAhead())
         s.sampleTexts[SHIFTJIS_CATEGORY] = s.sampleTexts[ANSI_CATEGORY] + QStringLiteral("\r\n");
-    s.sampleTexts[SHIFTJIS_CATEGORY] += chosenText(Form3->RadioButton5, Form3->Edit6, Form3->Edit3);
+    s.sampleTexts[SHIFTJIS_CATEGORY] += chosenText(SHIFTJIS_CATEGORY);
 
     s.headingFaces.fill(standardHeadingFace);
     s.headingSizes.fill(standardHeadingSize);
-    const std::array<QAbstractButton *, CHARSET_CATEGORY_COUNT> specified = {
-        Form2->RadioButton8, Form2->RadioButton10, Form2->RadioButton12};
-    const std::array<QComboBox *, CHARSET_CATEGORY_COUNT> faces = {
-        Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3};
-    const std::array<QLineEdit *, CHARSET_CATEGORY_COUNT> sizes = {Form2->Edit1, Form2->Edit2,
-                                                                   Form2->Edit3};
     for (int c = 0; c < CHARSET_CATEGORY_COUNT; ++c) {
-        if (!specified[c]->isChecked())
+        const TForm2::HeadingControls heading = Form2->headingControls(c);
+        if (!heading.specified->isChecked())
             continue;
         // No selected item gives an empty face name.
-        s.headingFaces[c] = faces[c]->itemText(faces[c]->currentIndex());
-        s.headingSizes[c] = strToInt(sizes[c]->text());
+        s.headingFaces[c] = heading.face->itemText(heading.face->currentIndex());
+        s.headingSizes[c] = strToInt(heading.size->text());
     }
     return s;
 }

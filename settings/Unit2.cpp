@@ -66,14 +66,13 @@ void TForm2::FormCreate()
         RadioSlots[RadioCount++] = radio;
     CheckSlots[0] = CheckBox2;
     CheckCount = 1;
-    ComboSlots[0] = ComboBox1;
-    ComboSlots[1] = ComboBox2;
-    ComboSlots[2] = ComboBox3;
-    ComboCount = 3;
-    EditSlots[0] = Edit1;
-    EditSlots[1] = Edit2;
-    EditSlots[2] = Edit3;
-    EditCount = 3;
+    ComboCount = 0;
+    EditCount = 0;
+    for (int c = 0; c < headingClassCount; ++c) {
+        const HeadingControls heading = headingControls(c);
+        ComboSlots[ComboCount++] = heading.face;
+        EditSlots[EditCount++] = heading.size;
+    }
 
     // The screen's font names, sorted, each once; the other lists are copies.
     ComboBox3->addItems(Application()->fonts().screenFontNames());
@@ -88,6 +87,15 @@ void TForm2::FormCreate()
     ComboBox1->setCurrentIndex(ComboBox2->currentIndex());
 
     CommitControls();
+}
+
+TForm2::HeadingControls TForm2::headingControls(int charsetClass) const
+{
+    Q_ASSERT(charsetClass >= 0 && charsetClass < headingClassCount);
+    const HeadingControls headings[headingClassCount] = {{RadioButton8, ComboBox1, Edit1},
+                                                         {RadioButton10, ComboBox2, Edit2},
+                                                         {RadioButton12, ComboBox3, Edit3}};
+    return headings[charsetClass];
 }
 
 void TForm2::Button2Click()

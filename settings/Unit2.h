@@ -30,6 +30,26 @@ public:
     void CommitControls();
     void RevertControls();
 
+    // The filters of the SHIFTJIS class, read where the font list is built. Vertical
+    // and proportional are what is left when neither of their radios is checked.
+    bool directionBoth() const { return RadioButton3->isChecked(); }
+    bool directionHorizontal() const { return RadioButton1->isChecked(); }
+    bool pitchBoth() const { return RadioButton6->isChecked(); }
+    bool pitchFixed() const { return RadioButton4->isChecked(); }
+    // The ANSI sample goes ahead of the SHIFTJIS one.
+    bool ansiAhead() const { return CheckBox2->isChecked(); }
+
+    // The heading font of one charset class; the pages run in the order of the class
+    // numbers (symbol, ANSI, SHIFTJIS).
+    struct HeadingControls
+    {
+        QRadioButton *specified; // unchecked: the standard heading font
+        QComboBox *face;
+        QLineEdit *size;
+    };
+    static constexpr int headingClassCount = 3;
+    HeadingControls headingControls(int charsetClass) const;
+
     // The committed settings: slot i of a kind belongs to saved value i of that kind.
     QRadioButton *RadioSlots[slotCapacity] = {};
     QCheckBox *CheckSlots[slotCapacity] = {};

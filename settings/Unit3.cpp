@@ -42,27 +42,36 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
 
 void TForm3::FormCreate()
 {
-    QRadioButton *const radios[] = {RadioButton1, RadioButton2, RadioButton3,
-                                    RadioButton4, RadioButton5, RadioButton6};
     RadioCount = 0;
-    for (QRadioButton *radio : radios)
-        RadioSlots[RadioCount++] = radio;
-    EditSlots[0] = Edit1;
-    EditSlots[1] = Edit2;
-    EditSlots[2] = Edit3;
-    EditCount = 3;
+    EditCount = 0;
+    for (int c = 0; c < sampleClassCount; ++c) {
+        const SampleControls sample = sampleControls(c);
+        RadioSlots[RadioCount++] = sample.standard;
+        RadioSlots[RadioCount++] = sample.custom;
+        EditSlots[EditCount++] = sample.customText;
+    }
     CommitControls();
 }
 
 void TForm3::Button1Click()
 {
     // A blank custom text falls back to the standard one; the blanks stay in the edit.
-    for (std::int32_t c = 0; c < EditCount; ++c) {
-        if (RadioSlots[2 * c + 1]->isChecked() && isBlankText(EditSlots[c]->text()))
-            RadioSlots[2 * c]->setChecked(true); // unchecks the custom radio
+    for (int c = 0; c < sampleClassCount; ++c) {
+        const SampleControls sample = sampleControls(c);
+        if (sample.custom->isChecked() && isBlankText(sample.customText->text()))
+            sample.standard->setChecked(true); // unchecks the custom radio
     }
     CommitControls();
     accept();
+}
+
+TForm3::SampleControls TForm3::sampleControls(int charsetClass) const
+{
+    Q_ASSERT(charsetClass >= 0 && charsetClass < sampleClassCount);
+    const SampleControls samples[sampleClassCount] = {{RadioButton1, RadioButton2, Edit4, Edit1},
+                                                      {RadioButton3, RadioButton4, Edit5, Edit2},
+                                                      {RadioButton5, RadioButton6, Edit6, Edit3}};
+    return samples[charsetClass];
 }
 
 void TForm3::Button2Click()

@@ -31,11 +31,22 @@ public:
     void CommitControls();
     void RevertControls();
 
+    // The sample text of one charset class; the pages run in the order of the class
+    // numbers (symbol, ANSI, SHIFTJIS).
+    struct SampleControls
+    {
+        QRadioButton *standard;
+        QRadioButton *custom;
+        QLineEdit *standardText;
+        QLineEdit *customText;
+    };
+    static constexpr int sampleClassCount = 3;
+    SampleControls sampleControls(int charsetClass) const;
+
     // Custom edits take at most this many CP932 bytes.
     static constexpr int customTextBytes = 64;
 
-    // The committed settings: radio slots 2c and 2c+1 are the standard and the custom
-    // radio of class c, edit slot c its custom edit.
+    // The committed settings: the radios and the custom edits of the classes in turn.
     QRadioButton *RadioSlots[slotCapacity] = {};
     QLineEdit *EditSlots[slotCapacity] = {};
     std::int32_t RadioCount = 0;

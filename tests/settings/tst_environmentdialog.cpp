@@ -437,6 +437,45 @@ private slots:
 
     // --- radio handlers -----------------------------------------------------------------
 
+    // What the font list and the run read goes through the dialog's named accessors; each
+    // must answer from its own control.
+    void accessorsReadTheirControls()
+    {
+        for (int c = 0; c < 3; ++c) {
+            const HeadingGroup group = headingGroup(c);
+            const TForm2::HeadingControls heading = Form2->headingControls(c);
+            QCOMPARE(heading.specified, group.specified);
+            QCOMPARE(heading.face, group.fonts);
+            QCOMPARE(heading.size, group.size);
+        }
+        struct Filter
+        {
+            QRadioButton *radio;
+            bool both;
+            bool oneWay; // horizontal or fixed
+        };
+        const Filter directions[] = {{Form2->RadioButton1, false, true},
+                                     {Form2->RadioButton2, false, false},
+                                     {Form2->RadioButton3, true, false}};
+        for (const Filter &f : directions) {
+            f.radio->setChecked(true);
+            QCOMPARE(Form2->directionBoth(), f.both);
+            QCOMPARE(Form2->directionHorizontal(), f.oneWay);
+        }
+        const Filter pitches[] = {{Form2->RadioButton4, false, true},
+                                  {Form2->RadioButton5, false, false},
+                                  {Form2->RadioButton6, true, false}};
+        for (const Filter &f : pitches) {
+            f.radio->setChecked(true);
+            QCOMPARE(Form2->pitchBoth(), f.both);
+            QCOMPARE(Form2->pitchFixed(), f.oneWay);
+        }
+        for (bool ahead : {true, false}) {
+            Form2->CheckBox2->setChecked(ahead);
+            QCOMPARE(Form2->ansiAhead(), ahead);
+        }
+    }
+
     void headingRadiosSwitchTheirGroup_data()
     {
         QTest::addColumn<int>("category");

@@ -197,6 +197,19 @@ private slots:
             QCOMPARE(edit->text(), caption);
     }
 
+    // The run reads each class's sample through the dialog's accessor.
+    void accessorNamesEachPagesControls()
+    {
+        for (int c = 0; c < 3; ++c) {
+            const SamplePage page = samplePage(c);
+            const TForm3::SampleControls sample = Form3->sampleControls(c);
+            QCOMPARE(sample.standard, page.standard);
+            QCOMPARE(sample.custom, page.custom);
+            QCOMPARE(sample.standardText, page.standardEdit);
+            QCOMPARE(sample.customText, page.customEdit);
+        }
+    }
+
     void pagesButtonsAndEdits()
     {
         QTabWidget *tabs = Form3->PageControl1;
