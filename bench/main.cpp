@@ -34,7 +34,7 @@
 #include "RunMeasure.h"
 #include "platform/core/Application.h"
 #include "OrbelainVersion.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SaveDialog.h"
 #include "platform/core/Translations.h"
 #include "platform/fonts/FontIndex.h"
@@ -133,7 +133,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     out[QStringLiteral("qtFirstFontMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("qtDefaultFamily")] = defaultFamily;
     timer.restart();
-    const size_t indexed = app.fonts().families().size();
+    const size_t indexed = FontIndex::instance().families().size();
     out[QStringLiteral("fontIndexMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("indexedFamilies")] = qint64(indexed);
     timer.restart();
@@ -231,7 +231,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
         QHash<QString, const SetFont *> byName;
         for (const SetFont &f : set)
             byName.insert(f.family, &f);
-        FontIndex &index = app.fonts();
+        FontIndex &index = FontIndex::instance();
         std::vector<QtLayout::Family> families;
         for (const QString &name : listed) {
             const SetFont *f = byName.value(name);
@@ -269,7 +269,7 @@ int startup(TApplication &app, const QElapsedTimer &sinceMain)
     while (!shown.opened())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     out[QStringLiteral("mainWindowMs")] = ms(shown.elapsed());
-    out[QStringLiteral("indexedFamilies")] = qint64(app.fonts().families().size());
+    out[QStringLiteral("indexedFamilies")] = qint64(FontIndex::instance().families().size());
 
     // Save As and Delete all want a book; one line is enough.
     Form1->RichEdit1->appendLine(QStringLiteral("Orbelain"));

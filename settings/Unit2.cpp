@@ -75,7 +75,7 @@ void TForm2::FormCreate()
     }
 
     // The screen's font names, sorted, each once; the other lists are copies.
-    ComboBox3->addItems(Application()->fonts().screenFontNames());
+    ComboBox3->addItems(FontIndex::instance().screenFontNames());
     QStringList names;
     for (int i = 0; i < ComboBox3->count(); ++i)
         names << ComboBox3->itemText(i);

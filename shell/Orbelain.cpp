@@ -6,7 +6,7 @@
 
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SysUtils.h"
 #include "platform/core/Translations.h"
 #include "resources/WindowIcon.h"

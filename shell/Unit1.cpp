@@ -114,6 +114,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     SaveDialog1->setDefaultExt(QStringLiteral("rtf"));
     SaveDialog1->setFileName(QStringLiteral("ORBELAIN.RTF"));
     SaveDialog1->setHelpContext(160);
+    SaveDialog1->setHelpKeysInstaller(
+        [](QWidget *dialog) { installHelpKeys(dialog, HELP_CONTEXT); });
 
     // The window's context menu serves the view too, instead of the view's own; and the
     // menu commands, not the view, decide what Ctrl+C, Ctrl+A and Ctrl+Del do, so that a

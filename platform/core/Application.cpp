@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include "platform/core/SysUtils.h"
-#include "platform/fonts/FontIndex.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -18,7 +17,11 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
             &TApplication::idle);
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    while (!m_kept.empty())
+        m_kept.pop_back();
+}
 
 TApplication *Application()
 {
@@ -126,13 +129,6 @@ void TApplication::setScreenCursor(TCursor cursor)
     else
         restoreOverrideCursor();
     m_cursor = cursor;
-}
-
-FontIndex &TApplication::fonts()
-{
-    if (!m_fonts)
-        m_fonts = std::make_unique<FontIndex>();
-    return *m_fonts;
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

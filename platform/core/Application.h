@@ -6,9 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Exception;
-class FontIndex;
 class QAction;
 class QWidget;
 
@@ -27,8 +27,8 @@ enum : int {
 enum TCursor { crDefault, crHourGlass };
 
 // The application object: title, help file, idle and hint handlers, message boxes, the
-// exception display, the screen cursor and the installed fonts. One per program; the
-// program's code reaches it through Application().
+// exception display and the screen cursor. One per program; the program's code reaches it
+// through Application().
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -73,8 +73,9 @@ public:
     void setScreenCursor(TCursor cursor);
     TCursor screenCursor() const { return m_cursor; }
 
-    // The index of the installed fonts, built on first use.
-    FontIndex &fonts();
+    // Keeps an object of a higher layer (the font index) for as long as this application
+    // object lives: they end, the last kept first, before Qt's application object does.
+    void keep(std::shared_ptr<void> object) { m_kept.push_back(std::move(object)); }
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -87,7 +88,7 @@ private:
     MessageBoxHandler m_messageBox;
     TCursor m_cursor = crDefault;
     bool m_inIdle = false;
-    std::unique_ptr<FontIndex> m_fonts;
+    std::vector<std::shared_ptr<void>> m_kept;
 };
 
 // The application object of this program.

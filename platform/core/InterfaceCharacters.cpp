@@ -1,4 +1,4 @@
-#include "platform/core/FontSubstitutes.h"
+#include "platform/core/InterfaceCharacters.h"
 
 // Written by tests/core/tst_interfacetext, which collects what the windows and Qt's
 // translated dialogs show and fails when they show more or less than this.

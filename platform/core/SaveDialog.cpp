@@ -4,9 +4,6 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include "platform/help/HelpKeys.h"
-#include "platform/help/WinHelp.h"
-
 TSaveDialog::TSaveDialog(QObject *parent) : QObject(parent) {}
 
 namespace {
@@ -36,7 +33,8 @@ bool TSaveDialog::execute(QWidget *parent)
     dialog.setNameFilters(qtFilters(m_filter));
     dialog.setDefaultSuffix(m_defaultExt);
     dialog.setProperty("HelpContext", m_helpContext);
-    installHelpKeys(&dialog, HELP_CONTEXT);
+    if (m_installHelpKeys)
+        m_installHelpKeys(&dialog);
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);
     if (m_hook)

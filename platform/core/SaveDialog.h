@@ -25,6 +25,10 @@ public:
     void setFileName(const QString &name) { m_fileName = name; }
     const QString &fileName() const { return m_fileName; }
     void setHelpContext(int context) { m_helpContext = context; }
+    // Gives the dialog its help keys once its "HelpContext" property is set; the help
+    // viewer lives above this layer, so whoever owns the dialog supplies them.
+    using HelpKeysInstaller = std::function<void(QWidget *dialog)>;
+    void setHelpKeysInstaller(HelpKeysInstaller install) { m_installHelpKeys = std::move(install); }
 
     // Runs the dialog modally; true when the user confirmed a name.
     bool execute(QWidget *parent);
@@ -39,5 +43,6 @@ private:
     QString m_defaultExt;
     QString m_fileName;
     int m_helpContext = 0;
+    HelpKeysInstaller m_installHelpKeys;
     DialogHook m_hook;
 };

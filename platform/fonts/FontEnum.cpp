@@ -1,6 +1,5 @@
 #include "platform/fonts/FontEnum.h"
 
-#include "platform/core/Application.h"
 #include "platform/fonts/FontIndex.h"
 
 struct DeviceContext
@@ -10,7 +9,7 @@ struct DeviceContext
 
 HDC GetDC(HWND)
 {
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     fonts.refreshIfChanged();
     return new DeviceContext{&fonts};
 }
@@ -41,11 +40,11 @@ int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::in
 
 void installFabricatedFonts(std::vector<FabricatedFont> fonts)
 {
-    FontIndex &index = Application()->fonts();
+    FontIndex &index = FontIndex::instance();
     index.setSource(std::make_unique<ListedFonts>(std::move(fonts), index.installedFonts()));
 }
 
 void removeFabricatedFonts()
 {
-    Application()->fonts().setSource(nullptr);
+    FontIndex::instance().setSource(nullptr);
 }

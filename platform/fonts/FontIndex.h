@@ -39,6 +39,10 @@ public:
     FontIndex(const FontIndex &) = delete;
     FontIndex &operator=(const FontIndex &) = delete;
 
+    // The program's index, built on first use; the application object keeps it and it
+    // ends with it.
+    static FontIndex &instance();
+
     // Rebuilds the index (at its next use) when fontconfig reports that the installed
     // fonts changed since it was built. Cheap: the font folders are looked at no more
     // than once per fontconfig rescan interval, and never when that interval is 0.

@@ -42,7 +42,7 @@ TRichEdit::FaceData faceFromFontIndex(const QString &faceName)
         data.drawFont.setFamily(faceName);
         return data;
     }
-    FontIndex &fonts = app->fonts();
+    FontIndex &fonts = FontIndex::instance();
     const FaceInfo info = fonts.faceInfo(faceName);
     data.charSet = info.charSet;
     data.pitch = info.pitch;
@@ -162,7 +162,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     // changed since the index read it draws in the default face until the next refresh.
     if (Application()) {
         m_layout->setFaceCheck(
-            [](const QString &faceName) { return Application()->fonts().checkFaceFile(faceName); });
+            [](const QString &faceName) { return FontIndex::instance().checkFaceFile(faceName); });
     }
     updateDefaultFace();
 }

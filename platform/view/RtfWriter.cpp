@@ -130,8 +130,8 @@ public:
         // window's font, named as the book names it (not the family drawing it here).
         const QString face = FontIndex::proportionalInterfaceFace();
         FaceInfo info;
-        if (TApplication *app = Application())
-            info = app->fonts().faceInfo(face);
+        if (Application())
+            info = FontIndex::instance().faceInfo(face);
         else
             info = FaceInfo{false, SHIFTJIS_CHARSET, VARIABLE_PITCH};
         fontIndex(face, info.charSet, info.pitch);

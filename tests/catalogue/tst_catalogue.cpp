@@ -5,7 +5,7 @@
 #include "catalogue/FontCatalogue.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"

@@ -5,7 +5,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/SampleBookWriter.h"
 #include "shell/Startup.h"

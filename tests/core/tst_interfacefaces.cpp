@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"

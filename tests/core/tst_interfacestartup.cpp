@@ -16,7 +16,7 @@
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"

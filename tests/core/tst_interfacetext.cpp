@@ -27,7 +27,8 @@
 #include <memory>
 
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/core/InterfaceCharacters.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
@@ -228,7 +229,7 @@ QString listFile(const CharacterSet &set)
     QList<char32_t> characters(set.cbegin(), set.cend());
     std::sort(characters.begin(), characters.end());
     return QStringLiteral(
-               "#include \"platform/core/FontSubstitutes.h\"\n\n"
+               "#include \"platform/core/InterfaceCharacters.h\"\n\n"
                "// Written by tests/core/tst_interfacetext, which collects what the windows "
                "and Qt's\n"
                "// translated dialogs show and fails when they show more or less than this.\n"

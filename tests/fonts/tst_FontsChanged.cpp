@@ -167,7 +167,7 @@ void TestFontsChanged::faceFileSurvivesChanges()
 
 void TestFontsChanged::faceInfoRecordsTheFile()
 {
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     const QString bench = m_dir + QStringLiteral("/bench-0.ttf");
     const QString japanese = m_dir + QStringLiteral("/japanese.ttf");
     struct
@@ -217,7 +217,7 @@ void TestFontsChanged::checkFindsChange()
     QFETCH(int, listedAfter);
     QFETCH(bool, folderKeepsItsTime);
 
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     const QString path = m_dir + QStringLiteral("/bench-%1.ttf").arg(file);
     const QString name = benchName(file);
     QVERIFY(FontTest::find(FontTest::enumerate(), name));

@@ -18,7 +18,7 @@
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
@@ -220,7 +220,7 @@ void TestFontsChangedRun::changedBeforeRun()
 {
     runAndCheck({});
     const Changed c = changeFamilies(1000);
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     for (int n : c.all())
         QVERIFY2(!fonts.checkFaceFile(benchName(n)), qPrintable(benchName(n)));
     QVERIFY(fonts.checkFaceFile(benchName(999)));
@@ -272,7 +272,7 @@ void TestFontsChangedRun::changedDuringRun()
         QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
     }
 
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     for (const Changed *c : {&before, &after}) {
         for (int n : c->all())
             QVERIFY(!fonts.checkFaceFile(benchName(n)));

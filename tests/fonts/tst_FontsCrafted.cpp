@@ -12,7 +12,7 @@
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 
@@ -215,7 +215,7 @@ void TestFontsCrafted::facts()
     QCOMPARE(d->charSet, charSet);
     QCOMPARE(d->pitch, pitch);
     QCOMPARE(d->fullName, fullName);
-    const FaceInfo info = Application()->fonts().faceInfo(face);
+    const FaceInfo info = FontIndex::instance().faceInfo(face);
     QVERIFY(info.installed);
     QCOMPARE(int(info.charSet), charSet);
     QCOMPARE(int(info.pitch), pitch);
@@ -277,7 +277,7 @@ void TestFontsCrafted::notDelivered()
     QFETCH(QString, face);
     QVERIFY(!FontTest::find(m_all, face));
     QVERIFY(FontTest::enumerateFamily(face).empty());
-    QVERIFY(!Application()->fonts().faceInfo(face).installed);
+    QVERIFY(!FontIndex::instance().faceInfo(face).installed);
 }
 
 void TestFontsCrafted::onceEach()
@@ -285,7 +285,7 @@ void TestFontsCrafted::onceEach()
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Weights")), 1);
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Twin")), 1);
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Nimbus Sans")), 1);
-    QCOMPARE(Application()->fonts().screenFontNames().count(kLongVertical), 1);
+    QCOMPARE(FontIndex::instance().screenFontNames().count(kLongVertical), 1);
     // Names that differ within their 31 written bytes stay apart, each its own family.
     for (const QString &face : {kWrittenA, kWrittenB, kWrittenC, kWrittenD, kWrittenE}) {
         QCOMPARE(FontTest::faceNames(m_all).count(face), 1);
@@ -321,7 +321,7 @@ void TestFontsCrafted::drawFontResolvesFile()
 {
     QFETCH(QString, face);
     QFETCH(QString, file);
-    const QFont font = Application()->fonts().drawFont(face, 12);
+    const QFont font = FontIndex::instance().drawFont(face, 12);
     const QRawFont raw = QRawFont::fromFont(font);
     QVERIFY(raw.isValid());
     const QByteArray head = FontTest::sfntTable(file, 0, "head");
@@ -333,7 +333,7 @@ void TestFontsCrafted::drawFontResolvesFile()
 
 void TestFontsCrafted::rebuildWhenFontsChange()
 {
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     const int builds = fonts.buildCount();
     QCOMPARE(builds, 1);
     const QString added = QStringLiteral("Orbelain Bench 00042");

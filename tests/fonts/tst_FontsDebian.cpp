@@ -19,7 +19,7 @@
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 
@@ -161,7 +161,7 @@ void TestFontsDebian::initTestCase()
         QVERIFY(FontTest::writeFile(files[size_t(i)].first, font));
     }
 
-    QCOMPARE(Application()->fonts().buildCount(), 0);
+    QCOMPARE(FontIndex::instance().buildCount(), 0);
     m_all = FontTest::enumerate();
     QVERIFY(!m_all.empty());
 }
@@ -275,7 +275,7 @@ void TestFontsDebian::namedEnumeration()
     QFETCH(QString, query);
     QFETCH(QString, face);
     QFETCH(Charsets, charsets);
-    const int before = Application()->fonts().buildCount();
+    const int before = FontIndex::instance().buildCount();
     const std::vector<Delivered> entries = FontTest::enumerateFamily(query);
     Charsets got;
     for (const Delivered &d : entries) {
@@ -294,7 +294,7 @@ void TestFontsDebian::namedEnumeration()
             QCOMPARE(d.fullName, listed->fullName);
         }
     }
-    QCOMPARE(Application()->fonts().buildCount(), before); // no rescan
+    QCOMPARE(FontIndex::instance().buildCount(), before); // no rescan
 }
 
 void TestFontsDebian::eachFaceNameOnce()
@@ -353,7 +353,7 @@ void TestFontsDebian::damagedFontSkipped()
 
 void TestFontsDebian::screenFontNames()
 {
-    const QStringList names = Application()->fonts().screenFontNames();
+    const QStringList names = FontIndex::instance().screenFontNames();
     QStringList delivered = FontTest::faceNames(m_all);
     QCOMPARE(names.size(), delivered.size());
     for (int i = 1; i < names.size(); ++i)
@@ -391,7 +391,7 @@ void TestFontsDebian::drawFontResolvesFile()
 {
     QFETCH(QString, face);
     QFETCH(QString, file);
-    const QFont font = Application()->fonts().drawFont(face, 30);
+    const QFont font = FontIndex::instance().drawFont(face, 30);
     QCOMPARE(QFontInfo(font).pointSizeF(), 30.0);
     const QRawFont raw = QRawFont::fromFont(font);
     QVERIFY(raw.isValid());
@@ -404,7 +404,7 @@ void TestFontsDebian::drawFontResolvesFile()
 
 void TestFontsDebian::drawFontNotInstalled()
 {
-    const QFont font = Application()->fonts().drawFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+    const QFont font = FontIndex::instance().drawFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
     // The family Qt draws the application font with, named as Qt knows it.
     QCOMPARE(font.families(), QStringList{QFontInfo(QGuiApplication::font()).family()});
     QCOMPARE(font.pointSizeF(), 12.0);
@@ -416,7 +416,7 @@ void TestFontsDebian::drawFontSubstituted()
     installJapaneseFaceSubstitutions();
     const QString face = QStringLiteral("ＭＳ Ｐゴシック");
     const QStringList substitutes = QFont::substitutes(face);
-    const QFont font = Application()->fonts().drawFont(face, 30);
+    const QFont font = FontIndex::instance().drawFont(face, 30);
     // The other tests draw without substitutions.
     QFont::removeSubstitutions(face);
     QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
@@ -467,7 +467,7 @@ void TestFontsDebian::faceInfo()
     QFETCH(int, charSet);
     QFETCH(int, pitch);
     QFETCH(QString, file);
-    const FaceInfo info = Application()->fonts().faceInfo(face);
+    const FaceInfo info = FontIndex::instance().faceInfo(face);
     QCOMPARE(info.installed, installed);
     QCOMPARE(int(info.charSet), charSet);
     QCOMPARE(int(info.pitch), pitch);
@@ -494,7 +494,7 @@ void TestFontsDebian::faceInfo()
 
 void TestFontsDebian::oneIndex()
 {
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     QCOMPARE(fonts.buildCount(), 1);
     for (int i = 0; i < 3; ++i) {
         FontTest::enumerate();
@@ -592,13 +592,13 @@ void TestFontsDebian::fabricatedWholeList()
     QCOMPARE(all[1].pitch, int(FIXED_PITCH));
     QCOMPARE(all[2].fontType, RASTER_FONTTYPE);
     QCOMPARE(all[3].fullName, QStringLiteral("@ファブ明朝 標準"));
-    const FaceInfo info = Application()->fonts().faceInfo(QStringLiteral("ファブ明朝"));
+    const FaceInfo info = FontIndex::instance().faceInfo(QStringLiteral("ファブ明朝"));
     QVERIFY(info.installed);
     QCOMPARE(int(info.charSet), 128);
-    QVERIFY(!Application()->fonts().faceInfo(QStringLiteral("DejaVu Sans")).installed);
+    QVERIFY(!FontIndex::instance().faceInfo(QStringLiteral("DejaVu Sans")).installed);
     removeFabricatedFonts();
     QCOMPARE(FontTest::enumerate().size(), m_all.size());
-    QVERIFY(Application()->fonts().faceInfo(QStringLiteral("DejaVu Sans")).installed);
+    QVERIFY(FontIndex::instance().faceInfo(QStringLiteral("DejaVu Sans")).installed);
 }
 
 void TestFontsDebian::fabricatedNamed_data()

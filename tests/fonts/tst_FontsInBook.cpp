@@ -22,7 +22,7 @@
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
@@ -296,7 +296,7 @@ void TestFontsInBook::facesDrawFromTheirFile()
 
 void TestFontsInBook::environmentListsComeFromTheLayer()
 {
-    const QStringList names = Application()->fonts().screenFontNames();
+    const QStringList names = FontIndex::instance().screenFontNames();
     for (const QString &face : {QStringLiteral("@IPAゴシック"), kJa31Vertical, kSpecialsJa,
                                 QStringLiteral("Nimbus Sans")})
         QVERIFY2(names.contains(face), qPrintable(face));
@@ -402,7 +402,7 @@ void TestFontsInBook::familyRemovedBeforeItsClassification()
     QVERIFY(removed);
     QVERIFY(o.closed && !o.timedOut);
     QVERIFY(Form1->ListBox1->itemTexts().contains(kRemovable));
-    QVERIFY(!Application()->fonts().faceInfo(kRemovable).installed);
+    QVERIFY(!FontIndex::instance().faceInfo(kRemovable).installed);
 
     // Its sample is the SYMBOL text; its neighbours keep their own.
     const QTextBlock heading = paragraph(kRemovable);

@@ -9,7 +9,7 @@
 #include "FontTestSupport.h"
 #include "RtfReader.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
@@ -40,7 +40,7 @@ private slots:
     {
         QVERIFY(FontTest::enumerate().empty());
         QVERIFY(FontTest::enumerateFamily(QStringLiteral("DejaVu Sans")).empty());
-        QVERIFY(Application()->fonts().screenFontNames().isEmpty());
+        QVERIFY(FontIndex::instance().screenFontNames().isEmpty());
     }
 
     void noStandInWithoutFonts()

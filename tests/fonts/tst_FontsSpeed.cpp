@@ -57,7 +57,7 @@ private:
 
 void TestFontsSpeed::onePass()
 {
-    FontIndex &fonts = Application()->fonts();
+    FontIndex &fonts = FontIndex::instance();
     QCOMPARE(fonts.buildCount(), 0);
     QElapsedTimer timer;
     timer.start();
@@ -96,7 +96,7 @@ void TestFontsSpeed::namedEnumerationOfEveryFamily()
     qInfo("named enumeration of all %zu faces (%zu entries): %lld ms", all.size(), entries,
           elapsed);
     QVERIFY(entries >= all.size());
-    QCOMPARE(Application()->fonts().buildCount(), 1);
+    QCOMPARE(FontIndex::instance().buildCount(), 1);
     QVERIFY2(elapsed < kPassLimitMs, qPrintable(QString::number(elapsed)));
 }
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SysUtils.h"
 #include "platform/view/RichEdit.h"
 #include "RunDriver.h"

@@ -25,7 +25,7 @@
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/help/WinHelp.h"
@@ -395,7 +395,7 @@ private slots:
         }
         QStringList expected;
         if (installed) {
-            expected = Application()->fonts().screenFontNames();
+            expected = FontIndex::instance().screenFontNames();
         } else {
             expected = {"Zapf", "alpha", "Gamma", "Beta", "＠ＭＳ 明朝", "@IPA明朝"};
             std::sort(expected.begin(), expected.end(), &lessName);

@@ -17,7 +17,7 @@
 #include "DialogDriver.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/help/WinHelp.h"
 #include "settings/Unit3.h"
 

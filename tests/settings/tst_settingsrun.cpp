@@ -20,7 +20,7 @@
 
 #include "DialogDriver.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "run/RunDriver.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"

@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
 #include "samplebook/Unit5.h"

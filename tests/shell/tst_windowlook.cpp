@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/help/WinHelp.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
@@ -359,7 +359,11 @@ private slots:
                                     .arg(right - left + 1)
                                     .arg(inkWidth)));
             QVERIFY2(left >= 1 && right <= with.width() - 2,
-                     qPrintable(QStringLiteral("%1: %2 to %3 in %4").arg(caption).arg(left).arg(right).arg(with.width())));
+                     qPrintable(QStringLiteral("%1: %2 to %3 in %4")
+                                    .arg(caption)
+                                    .arg(left)
+                                    .arg(right)
+                                    .arg(with.width())));
         }
     }
 };

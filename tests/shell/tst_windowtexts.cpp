@@ -19,7 +19,7 @@
 
 #include "run/RunDriver.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"

@@ -242,7 +242,7 @@ private slots:
         writeLine(view, "abc", face, 12, 0);
         view.setSelStart(0);
         view.setSelLength(1);
-        const FaceInfo info = Application()->fonts().faceInfo(face);
+        const FaceInfo info = FontIndex::instance().faceInfo(face);
         QCOMPARE(view.selCharset(), int(info.charSet));
         QCOMPARE(view.selFaceName(), face);
         if (!info.installed)

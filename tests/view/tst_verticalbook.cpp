@@ -12,7 +12,7 @@
 
 #include "RtfReader.h"
 #include "platform/core/Application.h"
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
 #include "settings/Unit2.h"

@@ -20,6 +20,3 @@ void useJapaneseInterfaceFont();
 // Whether the stand-ins chosen by installJapaneseFaceSubstitutions() carry every character
 // of interfaceCharacters().
 bool interfaceStandInsCoverText();
-
-// Every character the windows and Qt's translated file dialog and message boxes show.
-QString interfaceCharacters();

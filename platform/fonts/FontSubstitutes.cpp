@@ -1,4 +1,6 @@
-#include "platform/core/FontSubstitutes.h"
+#include "platform/fonts/FontSubstitutes.h"
+
+#include "platform/core/InterfaceCharacters.h"
 
 #include <QCoreApplication>
 #include <QEvent>
