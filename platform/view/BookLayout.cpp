@@ -212,16 +212,8 @@ const BookLayout::UnitMetrics &BookLayout::defaultUnits()
     if (!m_defaultUnitsKnown) {
         m_defaultUnitsKnown = true;
         m_defaultUnits = UnitMetrics();
-        if (FaceCache::Face *face = m_faceCache.open(m_defaultFile, m_defaultIndex)) {
-            FT_Face ft = face->ft;
-            if (FT_IS_SCALABLE(ft) && ft->units_per_EM > 0) {
-                m_defaultUnits.ascender = ft->ascender;
-                m_defaultUnits.descender = -ft->descender;
-                m_defaultUnits.lineGap =
-                    std::max(0, ft->height - m_defaultUnits.ascender - m_defaultUnits.descender);
-                m_defaultUnits.unitsPerEm = ft->units_per_EM;
-            }
-        }
+        if (FaceCache::Face *face = m_faceCache.open(m_defaultFile, m_defaultIndex))
+            m_defaultUnits = FaceMetrics::ofScalable(face->ft);
     }
     return m_defaultUnits;
 }

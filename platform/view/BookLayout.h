@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fonts/FaceMetrics.h"
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
 #include "platform/view/HeightIndex.h"
@@ -111,13 +112,7 @@ private:
         qint64 ascent = 0; // 1/64 pixel
         qint64 below = 0;  // descent and line gap
     };
-    struct UnitMetrics
-    {
-        int ascender = 0;
-        int descender = 0;
-        int lineGap = 0;
-        int unitsPerEm = 0;
-    };
+    using UnitMetrics = FaceMetrics;
 
     void flush();
     void resetCaches();

@@ -46,10 +46,7 @@ TRichEdit::FaceData faceFromFontIndex(const QString &faceName)
     const FaceInfo info = fonts.faceInfo(faceName);
     data.charSet = info.charSet;
     data.pitch = info.pitch;
-    data.ascender = info.metrics.ascender;
-    data.descender = info.metrics.descender;
-    data.lineGap = info.metrics.lineGap;
-    data.unitsPerEm = info.metrics.unitsPerEm;
+    data.metrics = info.metrics;
     data.file = info.file;
     data.faceIndex = info.faceIndex;
     data.drawFont = fonts.drawFont(faceName, 12);
@@ -104,13 +101,8 @@ void readMetrics(TRichEdit::FaceData &data)
         return;
     const FontHandles::Library library(raw);
     const FaceFile face(raw, data.file, data.faceIndex);
-    FT_Face ft = face.face();
-    if (!ft || !FT_IS_SCALABLE(ft) || ft->units_per_EM == 0)
-        return;
-    data.ascender = ft->ascender;
-    data.descender = -ft->descender;
-    data.lineGap = std::max(0, ft->height - data.ascender - data.descender);
-    data.unitsPerEm = ft->units_per_EM;
+    if (const FaceMetrics m = FaceMetrics::ofScalable(face.face()); m.unitsPerEm > 0)
+        data.metrics = m;
 }
 
 qreal pixelsPerPoint()
@@ -370,7 +362,7 @@ const TRichEdit::FaceData &TRichEdit::face(const QString &faceName)
             const auto [file, index] = fontconfigFile(standIns.first());
             data.file = file;
             data.faceIndex = index;
-            if (data.unitsPerEm <= 0)
+            if (data.metrics.unitsPerEm <= 0)
                 readMetrics(data);
         }
         it = m_faces.insert(faceName, data);
@@ -565,10 +557,10 @@ void TRichEdit::setSelFaceName(const QString &faceName)
     format.setProperty(BookFormat::FaceName, faceName);
     format.setProperty(BookFormat::Charset, data.charSet);
     format.setProperty(BookFormat::Pitch, data.pitch);
-    format.setProperty(BookFormat::Ascender, data.ascender);
-    format.setProperty(BookFormat::Descender, data.descender);
-    format.setProperty(BookFormat::LineGap, data.lineGap);
-    format.setProperty(BookFormat::UnitsPerEm, data.unitsPerEm);
+    format.setProperty(BookFormat::Ascender, data.metrics.ascender);
+    format.setProperty(BookFormat::Descender, data.metrics.descender);
+    format.setProperty(BookFormat::LineGap, data.metrics.lineGap);
+    format.setProperty(BookFormat::UnitsPerEm, data.metrics.unitsPerEm);
     // A face with no file of its own (empty) draws in the view's default face.
     format.setProperty(BookFormat::FontFile, data.file);
     format.setProperty(BookFormat::FaceIndex, data.faceIndex);

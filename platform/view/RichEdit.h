@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "platform/fonts/FaceMetrics.h"
+
 class BookLayout;
 class ClipboardData;
 class QIODevice;
@@ -76,10 +78,7 @@ public:
         QFont drawFont;  // only its family, style name, weight and italic are used
         QByteArray file; // the font file the view draws the face from; empty: none
         int faceIndex = 0;
-        int ascender = 0;
-        int descender = 0;
-        int lineGap = 0;
-        int unitsPerEm = 0; // 0: unknown
+        FaceMetrics metrics;
     };
     using FaceResolver = std::function<FaceData(const QString &faceName)>;
     // By default the application's font index answers; tests may answer instead.

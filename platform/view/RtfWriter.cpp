@@ -17,7 +17,7 @@
 
 namespace {
 
-struct FontEntry
+struct FontTableEntry
 {
     QString name;
     int charset = DEFAULT_CHARSET;
@@ -132,8 +132,10 @@ public:
         FaceInfo info;
         if (Application())
             info = FontIndex::instance().faceInfo(face);
-        else
-            info = FaceInfo{false, SHIFTJIS_CHARSET, VARIABLE_PITCH};
+        else {
+            info.charSet = SHIFTJIS_CHARSET;
+            info.pitch = VARIABLE_PITCH;
+        }
         fontIndex(face, info.charSet, info.pitch);
     }
 
@@ -146,7 +148,7 @@ private:
 
     const QTextDocument &m_document;
     int m_defaultHalfPoints = 24;
-    std::vector<FontEntry> m_fonts;
+    std::vector<FontTableEntry> m_fonts;
     QHash<QString, int> m_fontByKey;
     std::vector<RunFormat> m_formats;
     QByteArray m_body;
@@ -160,7 +162,7 @@ int Writer::fontIndex(const QString &name, int charset, int pitch)
     if (it != m_fontByKey.constEnd())
         return *it;
     const int index = int(m_fonts.size());
-    m_fonts.push_back(FontEntry{name, charset, pitch});
+    m_fonts.push_back(FontTableEntry{name, charset, pitch});
     m_fontByKey.insert(key, index);
     return index;
 }
@@ -271,7 +273,7 @@ QByteArray Writer::write(int from, int to)
     out.reserve(m_body.size() + int(m_fonts.size()) * 48 + 64);
     out.append("{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl");
     for (size_t i = 0; i < m_fonts.size(); ++i) {
-        const FontEntry &font = m_fonts[i];
+        const FontTableEntry &font = m_fonts[i];
         out.append("{\\f");
         appendNumber(out, qint64(i));
         out.append("\\fnil\\fcharset");

@@ -42,9 +42,9 @@ TRichEdit::FaceData testFace(const QString &faceName)
         face.charSet = 128; // SHIFTJIS_CHARSET
         face.pitch = 2;
         face.drawFont = QFont(QStringLiteral("IPAPGothic"));
-        face.ascender = 880;
-        face.descender = 120;
-        face.unitsPerEm = 1000;
+        face.metrics.ascender = 880;
+        face.metrics.descender = 120;
+        face.metrics.unitsPerEm = 1000;
     } else if (faceName == QStringLiteral("Symbol")) {
         face.charSet = 2;
         face.pitch = 2;
@@ -52,15 +52,15 @@ TRichEdit::FaceData testFace(const QString &faceName)
         face.charSet = 0;
         face.pitch = 1;
         face.drawFont = QFont(QStringLiteral("DejaVu Sans Mono"));
-        face.ascender = 1901;
-        face.descender = 483;
-        face.unitsPerEm = 2048;
+        face.metrics.ascender = 1901;
+        face.metrics.descender = 483;
+        face.metrics.unitsPerEm = 2048;
     } else if (faceName.startsWith(QStringLiteral("DejaVu"))) {
         face.charSet = 0;
         face.pitch = 2;
-        face.ascender = 1901;
-        face.descender = 483;
-        face.unitsPerEm = 2048;
+        face.metrics.ascender = 1901;
+        face.metrics.descender = 483;
+        face.metrics.unitsPerEm = 2048;
     }
     // Drawn from the file of its family, as the index gives a face's file.
     static QHash<QString, std::pair<QByteArray, int>> files;

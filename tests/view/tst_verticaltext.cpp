@@ -131,9 +131,9 @@ struct FaceView
         data.pitch = 1;     // FIXED_PITCH
         data.file = QFile::encodeName(file);
         data.faceIndex = index;
-        data.ascender = face->ascender;
-        data.descender = -face->descender;
-        data.unitsPerEm = face->units_per_EM;
+        data.metrics.ascender = face->ascender;
+        data.metrics.descender = -face->descender;
+        data.metrics.unitsPerEm = face->units_per_EM;
         const QString name = QString::fromLatin1(family);
         view.setFaceResolver([data, name](const QString &faceName) {
             return faceName == name || faceName == QLatin1Char('@') + name ? data
