@@ -34,7 +34,6 @@ const QString cancelText = QStringLiteral("Orbelain ： Cancel");
 const QString finishedText = QStringLiteral("Orbelain ： 終了");
 const QString cancelCaption = QStringLiteral("&Cancel");
 const QString okCaption = QStringLiteral("&OK");
-const QString stoppedHint = QStringLiteral("見本帳の作成は中断されました");
 const QString standardHeadingFace = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr int standardHeadingSize = 12;
 
@@ -175,9 +174,7 @@ void TForm5::FormActivate()
     setStateText(writingText);
     Button1->setText(cancelCaption);
     ProgressBar1->setValue(0);
-    Form1->setHint(stoppedHint);
-    Form1->StatusBar1->setPanelText(0, QStringLiteral("対象書体数：%1").arg(count));
-    Form1->StatusBar1->setPanelText(1, QString());
+    Form1->showBookWriting(count);
     pumpMessages(0);
 
     runFamilies(count);
@@ -202,7 +199,7 @@ void TForm5::runFamilies(int count)
             pumpMessages(i + 1);
             if (CancelRequested) {
                 dc.release();
-                Form1->StatusBar1->setPanelText(1, Form1->hint());
+                Form1->showBookStopped();
                 return;
             }
         }
@@ -213,12 +210,12 @@ void TForm5::runFamilies(int count)
         Application()->setScreenCursor(crDefault);
         setStateText(cancelText);
         Button1->setText(okCaption);
-        Form1->StatusBar1->setPanelText(1, Form1->hint());
+        Form1->showBookStopped();
         throw;
     }
     dc.release();
     setStateText(finishedText);
-    Form1->setHint(QString());
+    Form1->showBookFinished();
     Button1->setText(okCaption);
     Application()->setScreenCursor(crDefault);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
+#include "platform/core/PropertyNames.h"
 #include "platform/core/SysUtils.h"
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
@@ -29,6 +30,10 @@ TForm1 *Form1 = nullptr;
 namespace {
 
 const QString noBookHint = QStringLiteral("見本帳は作成されていません");
+// Set while a book is written, so that it is what stays when the run stops early.
+const QString stoppedHint = QStringLiteral("見本帳の作成は中断されました");
+// The save dialog's help topic; the other windows carry theirs in their forms.
+constexpr int saveDialogHelpContext = 160;
 
 // The executable's full path with its extension replaced by ".HLP".
 QString helpFilePath()
@@ -113,7 +118,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     SaveDialog1->setFilter(QStringLiteral("ﾘｯﾁﾃｷｽﾄ(*.rtf)|*.RTF"));
     SaveDialog1->setDefaultExt(QStringLiteral("rtf"));
     SaveDialog1->setFileName(QStringLiteral("ORBELAIN.RTF"));
-    SaveDialog1->setHelpContext(160);
+    SaveDialog1->setHelpContext(saveDialogHelpContext);
     SaveDialog1->setHelpKeysInstaller(
         [](QWidget *dialog) { installHelpKeys(dialog, HELP_CONTEXT); });
 
@@ -159,12 +164,12 @@ void TForm1::connectHandlers()
 
 QString TForm1::hint() const
 {
-    return property("Hint").toString();
+    return property(PropertyName::hint).toString();
 }
 
 void TForm1::setHint(const QString &text)
 {
-    setProperty("Hint", text);
+    setProperty(PropertyName::hint, text);
 }
 
 void TForm1::FormCreate()
@@ -176,9 +181,32 @@ void TForm1::FormCreate()
     Application()->setTitle(title);
     setWindowTitle(title);
     RichEdit1->clearAll();
+    showNoBook();
+}
+
+void TForm1::showNoBook()
+{
     setHint(noBookHint);
-    StatusBar1->setPanelText(0, QString());
-    StatusBar1->setPanelText(1, noBookHint);
+    StatusBar1->setPanelText(TStatusBar::Panel::Count, QString());
+    StatusBar1->setPanelText(TStatusBar::Panel::Hint, hint());
+}
+
+void TForm1::showBookWriting(int familyCount)
+{
+    setHint(stoppedHint);
+    StatusBar1->setPanelText(TStatusBar::Panel::Count,
+                             QStringLiteral("対象書体数：%1").arg(familyCount));
+    StatusBar1->setPanelText(TStatusBar::Panel::Hint, QString());
+}
+
+void TForm1::showBookStopped()
+{
+    StatusBar1->setPanelText(TStatusBar::Panel::Hint, hint());
+}
+
+void TForm1::showBookFinished()
+{
+    setHint(QString());
 }
 
 void TForm1::FileMenuSaveAsClick()
@@ -207,9 +235,7 @@ void TForm1::EditMenuDeleteClick()
         return;
     ListBox1->clear();
     RichEdit1->clearAll();
-    setHint(noBookHint);
-    StatusBar1->setPanelText(0, QString());
-    StatusBar1->setPanelText(1, hint());
+    showNoBook();
 }
 
 void TForm1::EditMenuSelectAllClick()
@@ -256,7 +282,7 @@ void TForm1::ApplicationIdle(bool &done)
 
 void TForm1::ApplicationHint()
 {
-    StatusBar1->setPanelText(1, Application()->hint());
+    StatusBar1->setPanelText(TStatusBar::Panel::Hint, Application()->hint());
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -28,6 +28,13 @@ public:
     QString hint() const;
     void setHint(const QString &text);
 
+    // The window's hint and the status line in each state of the book.
+    void showNoBook();
+    void showBookWriting(int familyCount);
+    // Stopped by the user or by an error; what was written stays.
+    void showBookStopped();
+    void showBookFinished();
+
     void FormCreate();
     void FileMenuSaveAsClick();
     void FileMenuExitClick();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/core/PropertyNames.h"
 #include "platform/core/SysUtils.h"
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -51,7 +52,7 @@ namespace {
 
 QString hintOf(const QObject *object)
 {
-    return object->property("Hint").toString();
+    return object->property(PropertyName::hint).toString();
 }
 
 QString computeHint()

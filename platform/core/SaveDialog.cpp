@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include "platform/core/PropertyNames.h"
+
 TSaveDialog::TSaveDialog(QObject *parent) : QObject(parent) {}
 
 namespace {
@@ -32,7 +34,7 @@ bool TSaveDialog::execute(QWidget *parent)
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     dialog.setNameFilters(qtFilters(m_filter));
     dialog.setDefaultSuffix(m_defaultExt);
-    dialog.setProperty("HelpContext", m_helpContext);
+    dialog.setProperty(PropertyName::helpContext, m_helpContext);
     if (m_installHelpKeys)
         m_installHelpKeys(&dialog);
     if (!m_fileName.isEmpty())

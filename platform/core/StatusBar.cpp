@@ -5,13 +5,13 @@
 #include <QSizeGrip>
 
 TStatusBar::TStatusBar(QWidget *parent)
-    : QStatusBar(parent), m_panel0(new QLabel(this)), m_panel1(new QLabel(this)),
-      m_grip(new QSizeGrip(m_panel1))
+    : QStatusBar(parent), m_countPanel(new QLabel(this)), m_hintPanel(new QLabel(this)),
+      m_grip(new QSizeGrip(m_hintPanel))
 {
     // The panels are placed by hand: QStatusBar's own layout leaves gaps between its
     // items and keeps its grip outside the last one.
     setSizeGripEnabled(false);
-    for (QLabel *p : {m_panel0, m_panel1}) {
+    for (QLabel *p : {m_countPanel, m_hintPanel}) {
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Sunken);
         p->setTextFormat(Qt::PlainText);
@@ -20,16 +20,14 @@ TStatusBar::TStatusBar(QWidget *parent)
     placePanels();
 }
 
-void TStatusBar::setPanelText(int index, const QString &text)
+void TStatusBar::setPanelText(Panel which, const QString &text)
 {
-    if (QLabel *p = panel(index))
-        p->setText(text);
+    panel(which)->setText(text);
 }
 
-QString TStatusBar::panelText(int index) const
+QString TStatusBar::panelText(Panel which) const
 {
-    const QLabel *p = panel(index);
-    return p ? p->text() : QString();
+    return panel(which)->text();
 }
 
 void TStatusBar::resizeEvent(QResizeEvent *event)
@@ -47,12 +45,12 @@ void TStatusBar::showEvent(QShowEvent *event)
 void TStatusBar::placePanels()
 {
     const int h = height();
-    m_panel0->setGeometry(0, 0, panel0Width, h);
-    m_panel1->setGeometry(panel0Width, 0, qMax(0, width() - panel0Width), h);
+    m_countPanel->setGeometry(0, 0, countPanelWidth, h);
+    m_hintPanel->setGeometry(countPanelWidth, 0, qMax(0, width() - countPanelWidth), h);
     const QSize grip = m_grip->sizeHint().boundedTo(QSize(h, h));
-    m_grip->setGeometry(m_panel1->width() - grip.width(), h - grip.height(), grip.width(),
+    m_grip->setGeometry(m_hintPanel->width() - grip.width(), h - grip.height(), grip.width(),
                         grip.height());
     m_grip->raise();
     // The hint's text stops short of the grip.
-    m_panel1->setContentsMargins(0, 0, grip.width(), 0);
+    m_hintPanel->setContentsMargins(0, 0, grip.width(), 0);
 }

@@ -6,8 +6,8 @@
 
 class QSizeGrip;
 
-// A status bar with two text panels: panel 0 of a fixed width at the left end, panel 1
-// from the end of panel 0 to the right edge, with the size grip in its corner. Qt's
+// A status bar with two text panels: the count panel of a fixed width at the left end,
+// the hint panel from its end to the right edge, with the size grip in its corner. Qt's
 // temporary status messages are never used, so nothing writes over them.
 class TStatusBar : public QStatusBar
 {
@@ -15,12 +15,15 @@ class TStatusBar : public QStatusBar
 public:
     explicit TStatusBar(QWidget *parent = nullptr);
 
-    void setPanelText(int panel, const QString &text);
-    QString panelText(int panel) const;
-    QLabel *panel(int index) const { return index == 0 ? m_panel0 : m_panel1; }
+    // The two panels and no other, so that no number can reach a panel it does not name.
+    enum class Panel { Count, Hint };
+
+    void setPanelText(Panel panel, const QString &text);
+    QString panelText(Panel panel) const;
+    QLabel *panel(Panel panel) const { return panel == Panel::Count ? m_countPanel : m_hintPanel; }
     QSizeGrip *sizeGrip() const { return m_grip; }
 
-    static constexpr int panel0Width = 98;
+    static constexpr int countPanelWidth = 98;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -29,7 +32,7 @@ protected:
 private:
     void placePanels();
 
-    QLabel *m_panel0;
-    QLabel *m_panel1;
+    QLabel *m_countPanel;
+    QLabel *m_hintPanel;
     QSizeGrip *m_grip;
 };

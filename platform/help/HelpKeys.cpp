@@ -10,6 +10,7 @@
 #include <QWhatsThis>
 
 #include "platform/core/Application.h"
+#include "platform/core/PropertyNames.h"
 #include "platform/help/HelpKeyFilter.h"
 #include "platform/help/WinHelp.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 int contextOf(const QObject *object)
 {
-    return object ? object->property("HelpContext").toInt() : 0;
+    return object ? object->property(PropertyName::helpContext).toInt() : 0;
 }
 
 HelpKeyFilter *helpKeysOf(const QWidget *widget)

@@ -30,8 +30,8 @@ Snapshot snapshot()
     s.label = Form5->Label1->text();
     s.button = Form5->Button1->text();
     s.hint = Form1->hint();
-    s.panel0 = Form1->StatusBar1->panelText(0);
-    s.panel1 = Form1->StatusBar1->panelText(1);
+    s.panel0 = Form1->StatusBar1->panelText(TStatusBar::Panel::Count);
+    s.panel1 = Form1->StatusBar1->panelText(TStatusBar::Panel::Hint);
     s.cursor = Application()->screenCursor();
     s.barValue = Form5->ProgressBar1->value();
     s.barMaximum = Form5->ProgressBar1->maximum();

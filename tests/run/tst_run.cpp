@@ -329,7 +329,8 @@ private slots:
         QVERIFY(!visibleAtPump.contains(false));
         QCOMPARE(Form5->Label1->text(), written == 4 ? finished : cancelled);
         QCOMPARE(Form1->hint(), written == 4 ? QString() : stoppedHint);
-        QCOMPARE(Form1->StatusBar1->panelText(1), written == 4 ? QString() : stoppedHint);
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                 written == 4 ? QString() : stoppedHint);
         COMPARE_BOOK(bookLines(),
                      expectedBook(defaultFamilies().mid(0, written), {12}, standardSamples));
     }

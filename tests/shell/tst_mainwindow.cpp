@@ -105,7 +105,7 @@ private slots:
     {
         QVERIFY(Form1->isVisible());
         QCOMPARE(Form1->hint(), QStringLiteral("見本帳は作成されていません"));
-        QCOMPARE(Form1->StatusBar1->panelText(0), QString());
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Count), QString());
         QCOMPARE(Form1->RichEdit1->lineCount(), 0);
         QCOMPARE(Form1->ListBox1->count(), 0);
         QVERIFY(!Form1->ListBox1->isVisible());
@@ -227,19 +227,23 @@ private slots:
         for (const QSize &size : {QSize(463, 229), QSize(700, 300)}) {
             Form1->resize(size);
             for (const QString &text : {QString(), QStringLiteral("対象書体数：22")}) {
-                bar->setPanelText(0, text);
+                bar->setPanelText(TStatusBar::Panel::Count, text);
                 QCoreApplication::processEvents();
-                QCOMPARE(bar->panel(0)->geometry(), QRect(0, 0, 98, 19));
-                QCOMPARE(bar->panel(1)->geometry(), QRect(98, 0, bar->width() - 98, 19));
+                QCOMPARE(bar->panel(TStatusBar::Panel::Count)->geometry(), QRect(0, 0, 98, 19));
+                QCOMPARE(bar->panel(TStatusBar::Panel::Hint)->geometry(),
+                         QRect(98, 0, bar->width() - 98, 19));
                 QCOMPARE(bar->width(), Form1->width());
                 const auto grips = bar->findChildren<QSizeGrip *>();
                 QCOMPARE(grips.size(), 1);
-                QCOMPARE(grips.first()->parentWidget(), bar->panel(1));
+                QCOMPARE(grips.first()->parentWidget(), bar->panel(TStatusBar::Panel::Hint));
                 QVERIFY(grips.first()->isVisible());
-                QCOMPARE(grips.first()->geometry().right(), bar->panel(1)->width() - 1);
-                QCOMPARE(grips.first()->geometry().bottom(), bar->panel(1)->height() - 1);
+                QCOMPARE(grips.first()->geometry().right(),
+                         bar->panel(TStatusBar::Panel::Hint)->width() - 1);
+                QCOMPARE(grips.first()->geometry().bottom(),
+                         bar->panel(TStatusBar::Panel::Hint)->height() - 1);
                 // The hint is written clear of the grip.
-                QVERIFY(bar->panel(1)->contentsRect().right() < grips.first()->geometry().left());
+                QVERIFY(bar->panel(TStatusBar::Panel::Hint)->contentsRect().right() <
+                        grips.first()->geometry().left());
             }
         }
     }
@@ -345,8 +349,8 @@ private slots:
         Form1->RichEdit1->appendLine(QStringLiteral("Family"));
         Form1->ListBox1->addSorted(QStringLiteral("Family"));
         Form1->setHint(QString());
-        Form1->StatusBar1->setPanelText(0, QStringLiteral("対象書体数：1"));
-        Form1->StatusBar1->setPanelText(1, QString());
+        Form1->StatusBar1->setPanelText(TStatusBar::Panel::Count, QStringLiteral("対象書体数：1"));
+        Form1->StatusBar1->setPanelText(TStatusBar::Panel::Hint, QString());
         Application()->idle();
         answer = reply;
         Form1->EditMenuDelete->trigger();
@@ -359,8 +363,9 @@ private slots:
             QCOMPARE(Form1->RichEdit1->lineCount(), 0);
             QCOMPARE(Form1->ListBox1->count(), 0);
             QCOMPARE(Form1->hint(), QStringLiteral("見本帳は作成されていません"));
-            QCOMPARE(Form1->StatusBar1->panelText(0), QString());
-            QCOMPARE(Form1->StatusBar1->panelText(1), QStringLiteral("見本帳は作成されていません"));
+            QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Count), QString());
+            QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                     QStringLiteral("見本帳は作成されていません"));
             Application()->idle();
             QVERIFY(!Form1->FileMenuSaveAs->isEnabled());
             QVERIFY(!Form1->EditMenuDelete->isEnabled());
@@ -368,8 +373,9 @@ private slots:
             QCOMPARE(Form1->RichEdit1->lineCount(), 1);
             QCOMPARE(Form1->ListBox1->count(), 1);
             QCOMPARE(Form1->hint(), QString());
-            QCOMPARE(Form1->StatusBar1->panelText(0), QStringLiteral("対象書体数：1"));
-            QCOMPARE(Form1->StatusBar1->panelText(1), QString());
+            QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Count),
+                     QStringLiteral("対象書体数：1"));
+            QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint), QString());
         }
     }
 
@@ -476,16 +482,18 @@ private slots:
         Application()->idle();
         QCursor::setPos(Form1->CheckBox30pt->mapToGlobal(QPoint(5, 5)));
         Application()->idle();
-        QCOMPARE(Form1->StatusBar1->panelText(1), QStringLiteral("ｻｲｽﾞ 30ptで見本文字列を出力"));
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                 QStringLiteral("ｻｲｽﾞ 30ptで見本文字列を出力"));
         QCursor::setPos(Form1->RichEdit1->viewport()->mapToGlobal(QPoint(20, 20)));
         Application()->idle();
-        QCOMPARE(Form1->StatusBar1->panelText(1), QStringLiteral("見本帳は作成されていません"));
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                 QStringLiteral("見本帳は作成されていません"));
         QCursor::setPos(Form1->GroupBox1->mapToGlobal(QPoint(2, 60)));
         Application()->idle();
-        QCOMPARE(Form1->StatusBar1->panelText(1), Form1->hint());
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint), Form1->hint());
         QCursor::setPos(Form1->frameGeometry().bottomRight() + QPoint(200, 200));
         Application()->idle();
-        QCOMPARE(Form1->StatusBar1->panelText(1), QString());
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint), QString());
     }
 
     void noControlShowsATooltip()

@@ -256,7 +256,8 @@ private slots:
         // Opened from the keyboard, the menu highlights its first item, greyed or not.
         QTRY_COMPARE(menu->activeAction(), Form1->EditMenuCopy);
         Application()->idle(); // the hint follows at the next idle pass
-        QCOMPARE(Form1->StatusBar1->panelText(1), QStringLiteral("選択内容をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ"));
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                 QStringLiteral("選択内容をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ"));
         QTest::keyClick(menu, Qt::Key_F1);
         QCOMPARE(requests, (QList<unsigned>{HELP_CONTEXT, 170}));
         // Help closes the menu; open it again.
@@ -269,7 +270,8 @@ private slots:
         QTest::keyClick(menu, Qt::Key_Down); // over the separator
         QCOMPARE(menu->activeAction(), Form1->EditMenuSelectAll);
         Application()->idle();
-        QCOMPARE(Form1->StatusBar1->panelText(1), QStringLiteral("実行結果を選択"));
+        QCOMPARE(Form1->StatusBar1->panelText(TStatusBar::Panel::Hint),
+                 QStringLiteral("実行結果を選択"));
 
         // Enter on the greyed item runs nothing.
         bool ran = false;

@@ -135,8 +135,9 @@ struct ViewState
     static ViewState of(TForm1 &form)
     {
         TRichEdit &view = *form.RichEdit1;
-        return {viewText(view),   view.selStart(), view.selLength(),
-                view.lineCount(), form.hint(),     form.StatusBar1->panelText(0)};
+        return {viewText(view),   view.selStart(),
+                view.selLength(), view.lineCount(),
+                form.hint(),      form.StatusBar1->panelText(TStatusBar::Panel::Count)};
     }
     bool operator==(const ViewState &o) const
     {
