@@ -103,7 +103,7 @@ void prepareLikeTheProgram()
     QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orbelain/orbelain32.png")));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(ORBELAIN_ICON_RESOURCE)));
     loadJapaneseTranslations();
     installJapaneseFaceSubstitutions();
 }

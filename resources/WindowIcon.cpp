@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "OrbelainVersion.h"
+
 QIcon orbelainWindowIcon()
 {
     // The resource holds the theme's PNG files as <size>.png, each drawn for its size.
@@ -11,4 +13,9 @@ QIcon orbelainWindowIcon()
     for (const QString &file : files)
         icon.addFile(family.filePath(file));
     return icon;
+}
+
+QPixmap orbelainImage()
+{
+    return QPixmap(QStringLiteral(ORBELAIN_ICON_RESOURCE));
 }

@@ -125,6 +125,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
+    Image1->setPixmap(orbelainImage());
     keepTextsWhole(this);
     centreByFrame(this, true);
     ProgressBar1->installEventFilter(new EmptyRangeAsEmptyBar(ProgressBar1));

@@ -19,6 +19,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setWindowIcon(orbelainWindowIcon());
+    Image1->setPixmap(orbelainImage());
     paintMemoAsPanelText();
     Memo1->setPlainText(
         QStringLiteral("Orbelain v1.02 (Formality release 4)\n%1\n%2")

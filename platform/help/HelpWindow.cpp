@@ -6,6 +6,13 @@
 
 #include "platform/help/HelpBrowser.h"
 
+namespace {
+
+// Room for a page of the help text beside nothing else: the window opens at this size.
+constexpr QSize initialSize(560, 480);
+
+} // namespace
+
 HelpWindow::HelpWindow(QHelpEngineCore &engine, const HelpFile &file, QWidget *parent)
     : QMainWindow(parent, Qt::Window), m_browser(new HelpBrowser(file, this))
 {
@@ -15,7 +22,7 @@ HelpWindow::HelpWindow(QHelpEngineCore &engine, const HelpFile &file, QWidget *p
     const QString title = engine.customValue(QStringLiteral("WindowTitle")).toString();
     setWindowTitle(title.isEmpty() ? QStringLiteral("ヘルプ") : title);
     setCentralWidget(m_browser);
-    resize(560, 480);
+    resize(initialSize);
 
     QToolBar *bar = addToolBar(QStringLiteral("ヘルプ"));
     bar->setMovable(false);
