@@ -15,7 +15,7 @@ packages=(
   libreoffice-writer-nogui
   xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils
   desktop-file-utils appstream dpkg-dev file lintian man-db x11-utils
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format-14
 )
 
 missing=()

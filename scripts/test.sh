@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orbelain with its tests and runs every test: the
-# program's own tests first, then the round trips through LibreOffice and the checks of
-# the installed package, each group under a time budget of its own.
+# Installs what is missing, checks the format of the C++ files, builds Orbelain with its
+# tests and runs every test: the program's own tests first, then the round trips through
+# LibreOffice and the checks of the installed package, each group under a time budget of
+# its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/stage.sh
 jobs="$(nproc)"
 stage setup 600 bash scripts/setup.sh
+format_status=0
+stage format 60 bash scripts/check-format.sh || format_status=1
 stage build 420 bash scripts/build.sh build
 cd build
-status=0
+status=$format_status
 stage tests 240 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
     --label-exclude "libreoffice|packaging" || status=1
 stage libreoffice 180 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
