@@ -122,4 +122,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FontsNone.moc"
+#include "tst_fontsnone.moc"

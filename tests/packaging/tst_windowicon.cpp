@@ -53,7 +53,7 @@ void checkFamily(const QIcon &icon, const char *what)
 
 } // namespace
 
-class WindowIconTest : public QObject
+class TestWindowIcon : public QObject
 {
     Q_OBJECT
 private slots:
@@ -90,7 +90,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    WindowIconTest test;
+    TestWindowIcon test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "WindowIconTest.moc"
+#include "tst_windowicon.moc"

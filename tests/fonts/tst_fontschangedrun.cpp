@@ -362,4 +362,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FontsChangedRun.moc"
+#include "tst_fontschangedrun.moc"

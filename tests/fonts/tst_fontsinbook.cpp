@@ -449,4 +449,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FontsInBook.moc"
+#include "tst_fontsinbook.moc"

@@ -668,4 +668,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_FontsDebian.moc"
+#include "tst_fontsdebian.moc"

@@ -5,7 +5,7 @@
 
 #include "OrbelainVersion.h"
 
-class IconResourceTest : public QObject
+class TestIconResource : public QObject
 {
     Q_OBJECT
 private slots:
@@ -43,5 +43,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(IconResourceTest)
-#include "IconResourceTest.moc"
+QTEST_GUILESS_MAIN(TestIconResource)
+#include "tst_iconresource.moc"
