@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
-#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -33,10 +32,7 @@
 #include "QtLayout.h"
 #include "RunMeasure.h"
 #include "platform/core/Application.h"
-#include "OrbelainVersion.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SaveDialog.h"
-#include "platform/core/Translations.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
 #include "settings/Unit2.h"
@@ -97,17 +93,6 @@ struct Options
     BrowseMeasure::Budget budget;
 };
 
-// What the program's entry point does before it creates the windows.
-void prepareLikeTheProgram()
-{
-    QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(ORBELAIN_ICON_RESOURCE)));
-    loadJapaneseTranslations();
-    installJapaneseFaceSubstitutions();
-}
-
 int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options &options)
 {
     QJsonObject out;
@@ -137,8 +122,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     out[QStringLiteral("fontIndexMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("indexedFamilies")] = qint64(indexed);
     timer.restart();
-    prepareLikeTheProgram();
-    useJapaneseInterfaceFont();
+    const Started started = startProgram(); // as the program starts
     createForms();
     Form1->resize(800, 600);
     Form1->show();
@@ -262,8 +246,7 @@ int startup(TApplication &app, const QElapsedTimer &sinceMain)
     const auto isMain = [](QWidget *window) { return window == Form1; };
     EventHooks::OpenClock shown(sinceMain, isMain, {});
     shown.start();
-    prepareLikeTheProgram();
-    useJapaneseInterfaceFont();
+    const Started started = startProgram(); // as the program starts
     createForms();
     Form1->show();
     while (!shown.opened())

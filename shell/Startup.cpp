@@ -1,10 +1,51 @@
 #include "shell/Startup.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include "OrbelainVersion.h"
+#include "platform/core/Translations.h"
+#include "platform/fonts/FontSubstitutes.h"
+#include "resources/WindowIcon.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Unit1.h"
 #include "shell/Unit4.h"
+
+namespace {
+
+// Qt's own dialogs keep their state in its settings under "QtProject" (the file dialog its
+// history, last folder, view mode and column widths, at every Save As). The user-scope
+// settings files go to a folder below /dev/null, which no one (root included) can create,
+// so every write fails before any file, folder or lock is made; and the settings object
+// returned, held for the whole run, keeps Qt's shared in-memory copy, which every later
+// dialog reads.
+std::unique_ptr<QSettings> keepQtSettingsInMemory()
+{
+    const QString nowhere = QStringLiteral("/dev/null/orbelain");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+    return std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("QtProject"));
+}
+
+} // namespace
+
+Started startProgram()
+{
+    Started started;
+    // Before any dialog exists.
+    started.qtSettings = keepQtSettingsInMemory();
+    QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
+    QGuiApplication::setWindowIcon(orbelainWindowIcon());
+    loadJapaneseTranslations();
+    installJapaneseFaceSubstitutions();
+    started.desktopFont = QGuiApplication::font();
+    useJapaneseInterfaceFont();
+    return started;
+}
 
 void createForms()
 {

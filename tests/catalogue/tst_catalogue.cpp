@@ -5,7 +5,6 @@
 #include "catalogue/FontCatalogue.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
@@ -336,7 +335,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestCatalogue test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,7 +5,6 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/SampleBookWriter.h"
 #include "shell/Startup.h"
@@ -231,7 +230,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestWriter test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -18,7 +18,6 @@
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
@@ -357,7 +356,7 @@ int main(int argc, char **argv)
         return 1;
 
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestFontsChangedRun test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -22,7 +22,6 @@
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/RichEdit.h"
@@ -444,7 +443,7 @@ int main(int argc, char **argv)
     qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
 
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestFontsInBook test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -276,6 +276,7 @@ private slots:
 int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
+    const Started started = startProgram();
     TestMainWindowHelp test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SysUtils.h"
 #include "platform/view/RichEdit.h"
 #include "RunDriver.h"
@@ -626,7 +625,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestRun test;
     return QTest::qExec(&test, argc, argv);
 }

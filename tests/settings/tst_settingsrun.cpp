@@ -20,7 +20,6 @@
 
 #include "DialogDriver.h"
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "run/RunDriver.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -413,7 +412,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestSettingsRun test;
     return QTest::qExec(&test, argc, argv);
 }

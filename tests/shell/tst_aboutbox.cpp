@@ -6,7 +6,6 @@
 
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/SysUtils.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
@@ -119,7 +118,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestAboutBox test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
 #include "samplebook/Unit5.h"
@@ -516,10 +515,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
-    const QFont desktopFont = QGuiApplication::font();
-    useJapaneseInterfaceFont();
-    TestMainWindow test(desktopFont);
+    const Started started = startProgram();
+    TestMainWindow test(started.desktopFont);
     return QTest::qExec(&test, argc, argv);
 }
 

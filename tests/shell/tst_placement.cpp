@@ -7,7 +7,6 @@
 #include <QWindow>
 
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -121,7 +120,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestPlacement test;
     return QTest::qExec(&test, argc, argv);
 }

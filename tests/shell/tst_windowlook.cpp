@@ -20,7 +20,6 @@
 #include <functional>
 
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/help/WinHelp.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
@@ -373,7 +372,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestWindowLook test;
     return QTest::qExec(&test, argc, argv);
 }

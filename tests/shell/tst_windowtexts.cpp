@@ -19,7 +19,6 @@
 
 #include "run/RunDriver.h"
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -287,7 +286,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestWindowTexts test;
     return QTest::qExec(&test, argc, argv);
 }

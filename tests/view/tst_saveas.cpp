@@ -411,6 +411,7 @@ private:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
+    const Started started = startProgram();
     TestSaveAs test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -12,7 +12,6 @@
 
 #include "RtfReader.h"
 #include "platform/core/Application.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
 #include "settings/Unit2.h"
@@ -106,7 +105,7 @@ void TestVerticalBook::verticalFacesAt60pt()
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestVerticalBook test;
     return QTest::qExec(&test, argc, argv);
 }
