@@ -1,5 +1,8 @@
 #include "settings/Unit3.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include "platform/core/Handler.h"
 #include "settings/ByteLimitValidator.h"
 #include "settings/CompactTabStyle.h"
@@ -100,6 +103,16 @@ void TForm3::chooseCustom(QLineEdit *custom, QLineEdit *standard, QWidget *page)
     if (PageControl1->currentWidget() == page) {
         custom->setFocus();
         custom->selectAll();
+        // An arrow key checks the radio by a click and then gives the radio the focus:
+        // take it back, unless it has gone elsewhere meanwhile.
+        QTimer::singleShot(0, custom, [this, custom, page] {
+            QWidget *focus = QApplication::focusWidget();
+            if (custom->isEnabled() && PageControl1->currentWidget() == page &&
+                qobject_cast<QRadioButton *>(focus) && focus->parentWidget() == page) {
+                custom->setFocus();
+                custom->selectAll();
+            }
+        });
     }
 }
 

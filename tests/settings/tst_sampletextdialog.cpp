@@ -433,6 +433,27 @@ private slots:
         Form3->reject();
     }
 
+    // Chosen from the keyboard (an arrow key on the standard radio checks "指定"), the
+    // custom radio puts the caret into its edit just as a click does.
+    void customRadioChosenByArrowKeyFocusesItsEdit_data()
+    {
+        customRadioFocusesItsEditWithTheTextSelected_data();
+    }
+    void customRadioChosenByArrowKeyFocusesItsEdit()
+    {
+        QFETCH(int, category);
+        const SamplePage p = samplePage(category);
+        QVERIFY(open(Form3));
+        showPage(p.page);
+        p.standard->setFocus();
+        pressKey(Qt::Key_Down);
+        verifyCustom(category);
+        QTRY_COMPARE(QApplication::focusWidget(), p.customEdit);
+        typeText(p.customEdit, QStringLiteral("abc"));
+        QCOMPARE(p.customEdit->text(), QStringLiteral("abc"));
+        Form3->reject();
+    }
+
     void customRadioOfAHiddenPageLeavesTheFocus_data()
     {
         customRadioFocusesItsEditWithTheTextSelected_data();
