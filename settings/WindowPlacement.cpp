@@ -56,8 +56,11 @@ private:
     void place(const QMargins &frame)
     {
         m_used = frame;
-        if (m_outerSize.isValid() && !m_sized && !frame.isNull()) {
-            m_sized = true;
+        // Sized by the frame the window manager settles on (it may tell a first one and
+        // then another), but only while the first showing is being watched: later sizes
+        // are the user's.
+        if (m_outerSize.isValid() && !frame.isNull() && !m_sizeFinal && frame != m_sizedFor) {
+            m_sizedFor = frame;
             m_window->resize(m_outerSize.shrunkBy(frame));
         }
         const QScreen *screen = m_window->screen();
@@ -104,7 +107,8 @@ private:
     int m_ticks = 0;
     int m_steady = 0;
     bool m_placed = false;
-    bool m_sized = false;
+    QMargins m_sizedFor;
+    bool m_sizeFinal = false;
 };
 
 } // namespace
