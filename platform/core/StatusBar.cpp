@@ -1,5 +1,7 @@
 #include "platform/core/StatusBar.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSizeGrip>
@@ -23,6 +25,48 @@ TStatusBar::TStatusBar(QWidget *parent)
 void TStatusBar::setPanelText(Panel which, const QString &text)
 {
     panel(which)->setText(text);
+    if (which == Panel::Count)
+        fitCountPanel();
+}
+
+void TStatusBar::fitCountPanel()
+{
+    // The count panel is narrow and the installed Japanese faces are wider than the ones
+    // it was drawn for: a count of four or five digits would lose its last digit, which
+    // reads as another count. Set the letters closer, just enough, rather than cut it off.
+    constexpr qreal tightest = -3.0;
+    constexpr qreal step = 0.05;
+    // Only the spacing is the panel's own; the rest follows the bar's font.
+    QFont own;
+    own.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    m_countPanel->setFont(own);
+    QFont font = m_countPanel->font();
+    const QString text = m_countPanel->text();
+    const auto textWidth = [&text](const QFont &f) {
+        const QFontMetricsF fm(f);
+        // The ink may reach past the advance.
+        return qMax(fm.horizontalAdvance(text), fm.boundingRect(text).right() + 1);
+    };
+    // The frame, margins and indent around the text.
+    const qreal chrome =
+        m_countPanel->sizeHint().width() - QFontMetricsF(font).horizontalAdvance(text);
+    qreal spacing = 0;
+    while (!text.isEmpty() && textWidth(font) + chrome > m_countPanel->width() &&
+           spacing - step >= tightest) {
+        spacing -= step;
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    }
+    if (spacing != 0) {
+        own.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        m_countPanel->setFont(own);
+    }
+}
+
+void TStatusBar::changeEvent(QEvent *event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitCountPanel();
 }
 
 QString TStatusBar::panelText(Panel which) const
@@ -46,6 +90,7 @@ void TStatusBar::placePanels()
 {
     const int h = height();
     m_countPanel->setGeometry(0, 0, countPanelWidth, h);
+    fitCountPanel();
     m_hintPanel->setGeometry(countPanelWidth, 0, qMax(0, width() - countPanelWidth), h);
     const QSize grip = m_grip->sizeHint().boundedTo(QSize(h, h));
     m_grip->setGeometry(m_hintPanel->width() - grip.width(), h - grip.height(), grip.width(),

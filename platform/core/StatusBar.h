@@ -26,11 +26,13 @@ public:
     static constexpr int countPanelWidth = 98;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void placePanels();
+    void fitCountPanel();
 
     QLabel *m_countPanel;
     QLabel *m_hintPanel;

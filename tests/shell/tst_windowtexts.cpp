@@ -255,6 +255,24 @@ private slots:
         for (const Window &window : windows())
             checkWindow(window);
 
+        // The run's family count in the count panel, up to the largest sets a machine holds:
+        // a cut-off last digit would read as another count.
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QLabel *panel0 = Form1->StatusBar1->panel(TStatusBar::Panel::Count);
+        const QRect panelRect = panel0->geometry();
+        for (int count : {0, 57, 1002, 10000, 99999}) {
+            Form1->StatusBar1->setPanelText(TStatusBar::Panel::Count,
+                                            QStringLiteral("対象書体数：%1").arg(count));
+            if (panel0->geometry() != panelRect)
+                faults << QStringLiteral("the count panel resized for %1").arg(count);
+            const QString cut = cutOffInk(panel0);
+            if (!cut.isEmpty())
+                faults << QStringLiteral("the count panel: ") + cut;
+        }
+        Form1->StatusBar1->setPanelText(TStatusBar::Panel::Count, QString());
+        Form1->hide();
+
         // The progress dialog's state line in each of its texts.
         Form1->CheckBoxANSI->setChecked(false);
         Form1->CheckBoxSHIFTJIS->setChecked(false);
