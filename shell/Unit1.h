@@ -41,6 +41,8 @@ public:
     void EditMenuCopyClick();
     void EditMenuDeleteClick();
     void EditMenuSelectAllClick();
+    // The Run command builds the sample book; it lives with the run, in
+    // samplebook/RunCommand.cpp.
     void RunMenuRunClick();
     void OptionMenuEnvClick();
     void OptionMenuMessageClick();

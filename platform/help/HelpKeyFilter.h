@@ -13,6 +13,9 @@ class HelpKeyFilter : public QObject
 public:
     HelpKeyFilter(QWidget *window, unsigned command);
 
+    // The help keys a window has, or null.
+    static HelpKeyFilter *of(const QWidget *window);
+
     void setCommand(unsigned command) { m_command = command; }
 
     // The help context that F1 asks for when it reaches this widget (a control, a menu or a
