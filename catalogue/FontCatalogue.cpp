@@ -88,11 +88,11 @@ int FontCategoryProc(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *, int fontType
     const BYTE cs = elf->elfLogFont.lfCharSet;
     // Later hits override earlier ones.
     if (hasSymbolBit(cs))
-        SetFontCategory(Form5, SYMBOL_CATEGORY);
+        SetFontCategory(Form5, symbolCategory);
     if (cs == ANSI_CHARSET)
-        SetFontCategory(Form5, ANSI_CATEGORY);
+        SetFontCategory(Form5, ansiCategory);
     if (hasHighBit(cs))
-        SetFontCategory(Form5, SHIFTJIS_CATEGORY);
+        SetFontCategory(Form5, shiftJisCategory);
     return 0;
 }
 

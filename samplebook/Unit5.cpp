@@ -37,15 +37,15 @@ const QString okCaption = QStringLiteral("&OK");
 const QString standardHeadingFace = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr int standardHeadingSize = 12;
 
-static_assert(TForm2::headingClassCount == CHARSET_CATEGORY_COUNT);
-static_assert(TForm3::sampleClassCount == CHARSET_CATEGORY_COUNT);
+static_assert(TForm2::headingClassCount == charsetCategoryCount);
+static_assert(TForm3::sampleClassCount == charsetCategoryCount);
 
 // What a run writes: per charset category, the sample text and the heading font.
 struct RunSettings
 {
-    std::array<QString, CHARSET_CATEGORY_COUNT> sampleTexts;
-    std::array<QString, CHARSET_CATEGORY_COUNT> headingFaces;
-    std::array<int, CHARSET_CATEGORY_COUNT> headingSizes{};
+    std::array<QString, charsetCategoryCount> sampleTexts;
+    std::array<QString, charsetCategoryCount> headingFaces;
+    std::array<int, charsetCategoryCount> headingSizes{};
 };
 
 QString chosenText(CharsetCategory c)
@@ -57,15 +57,15 @@ QString chosenText(CharsetCategory c)
 RunSettings readRunSettings()
 {
     RunSettings s;
-    s.sampleTexts[SYMBOL_CATEGORY] = chosenText(SYMBOL_CATEGORY);
-    s.sampleTexts[ANSI_CATEGORY] = chosenText(ANSI_CATEGORY);
+    s.sampleTexts[symbolCategory] = chosenText(symbolCategory);
+    s.sampleTexts[ansiCategory] = chosenText(ansiCategory);
     if (Form2->ansiAhead())
-        s.sampleTexts[SHIFTJIS_CATEGORY] = s.sampleTexts[ANSI_CATEGORY] + QStringLiteral("\r\n");
-    s.sampleTexts[SHIFTJIS_CATEGORY] += chosenText(SHIFTJIS_CATEGORY);
+        s.sampleTexts[shiftJisCategory] = s.sampleTexts[ansiCategory] + QStringLiteral("\r\n");
+    s.sampleTexts[shiftJisCategory] += chosenText(shiftJisCategory);
 
     s.headingFaces.fill(standardHeadingFace);
     s.headingSizes.fill(standardHeadingSize);
-    for (int c = 0; c < CHARSET_CATEGORY_COUNT; ++c) {
+    for (int c = 0; c < charsetCategoryCount; ++c) {
         const TForm2::HeadingControls heading = Form2->headingControls(c);
         if (!heading.specified->isChecked())
             continue;
@@ -191,7 +191,7 @@ void TForm5::runFamilies(int count)
     ScreenDc dc;
     try {
         for (int i = 0; i < count; ++i) {
-            FontCategory = SYMBOL_CATEGORY;
+            FontCategory = symbolCategory;
             const QString name = Form1->ListBox1->itemText(i);
             const QByteArray nameBytes = Cp932::fromUnicode(name);
             EnumFontFamiliesA(dc.get(), nameBytes.constData(), FontCategoryProc, 0);

@@ -9,7 +9,7 @@ namespace Charsets {
 namespace {
 
 // ulCodePageRange1 bit → charset.
-constexpr std::array<std::pair<int, BYTE>, 18> kCodePageBits = {{
+constexpr std::array<std::pair<int, BYTE>, 18> codePageBits = {{
     {0, ANSI_CHARSET},
     {1, EASTEUROPE_CHARSET},
     {2, RUSSIAN_CHARSET},
@@ -31,8 +31,8 @@ constexpr std::array<std::pair<int, BYTE>, 18> kCodePageBits = {{
 }};
 
 // The East Asian charsets in the order they win the primary place after SHIFTJIS.
-constexpr std::array<BYTE, 4> kOtherCjk = {GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET,
-                                           JOHAB_CHARSET};
+constexpr std::array<BYTE, 4> otherCjk = {GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET,
+                                          JOHAB_CHARSET};
 
 bool contains(const std::vector<BYTE> &set, BYTE cs)
 {
@@ -44,7 +44,7 @@ bool contains(const std::vector<BYTE> &set, BYTE cs)
 std::vector<BYTE> fromCodePageRange(std::uint32_t codePageRange1)
 {
     std::vector<BYTE> result;
-    for (const auto &[bit, cs] : kCodePageBits) {
+    for (const auto &[bit, cs] : codePageBits) {
         if (codePageRange1 & (std::uint32_t(1) << bit))
             result.push_back(cs);
     }
@@ -57,7 +57,7 @@ BYTE primary(const std::vector<BYTE> &ascending)
         return ANSI_CHARSET;
     if (contains(ascending, SHIFTJIS_CHARSET))
         return SHIFTJIS_CHARSET;
-    for (BYTE cs : kOtherCjk) {
+    for (BYTE cs : otherCjk) {
         if (contains(ascending, cs))
             return cs;
     }
@@ -84,7 +84,7 @@ std::vector<BYTE> enumerationOrder(const std::vector<BYTE> &ascending)
 bool hasVerticalFace(const std::vector<BYTE> &charsets)
 {
     return contains(charsets, SHIFTJIS_CHARSET) ||
-           std::any_of(kOtherCjk.begin(), kOtherCjk.end(),
+           std::any_of(otherCjk.begin(), otherCjk.end(),
                        [&](BYTE cs) { return contains(charsets, cs); });
 }
 

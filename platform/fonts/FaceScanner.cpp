@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr FT_UShort kLangJapanese = 0x0411;
-constexpr FT_UShort kLangEnglish = 0x0409;
+constexpr FT_UShort langJapanese = 0x0411;
+constexpr FT_UShort langEnglish = 0x0409;
 
 QString fcString(const FcPattern *pattern, const char *object)
 {
@@ -93,10 +93,10 @@ LocalizedNames readNames(FT_Face face)
             continue;
         if (name.name_id != TT_NAME_ID_FONT_FAMILY && name.name_id != TT_NAME_ID_FULL_NAME)
             continue;
-        if (name.language_id != kLangJapanese && name.language_id != kLangEnglish)
+        if (name.language_id != langJapanese && name.language_id != langEnglish)
             continue;
         const bool family = name.name_id == TT_NAME_ID_FONT_FAMILY;
-        const bool ja = name.language_id == kLangJapanese;
+        const bool ja = name.language_id == langJapanese;
         QString &slot =
             family ? (ja ? names.familyJa : names.familyEn) : (ja ? names.fullJa : names.fullEn);
         if (!slot.isEmpty())
@@ -160,9 +160,9 @@ void readStyle(const FcPattern *pattern, ScannedFace &out)
 // Formats whose files are never sfnt, as fontconfig names them (FT_Get_Font_Format).
 bool withoutSfntTables(const QString &format)
 {
-    static constexpr const char *kFormats[] = {"Type 1", "CID Type 1",  "PCF",
-                                               "BDF",    "Windows FNT", "PFR"};
-    for (const char *f : kFormats) {
+    static constexpr const char *formats[] = {"Type 1", "CID Type 1",  "PCF",
+                                              "BDF",    "Windows FNT", "PFR"};
+    for (const char *f : formats) {
         if (format == QLatin1String(f))
             return true;
     }

@@ -21,12 +21,12 @@
 namespace {
 
 // Qt's largest line width: a line this wide never breaks.
-constexpr qreal NoWrapWidth = INT_MAX / 256.0;
-constexpr qreal Unit = 64.0; // heights are kept in 1/64 pixel
+constexpr qreal noWrapWidth = INT_MAX / 256.0;
+constexpr qreal unitsPerPixel = 64.0; // heights are kept in 1/64 pixel
 
 qint64 toUnits(qreal pixels)
 {
-    return std::max<qint64>(1, std::llround(pixels * Unit));
+    return std::max<qint64>(1, std::llround(pixels * unitsPerPixel));
 }
 
 } // namespace
@@ -56,13 +56,13 @@ qreal BookLayout::dpi() const
 
 qreal BookLayout::blockTop(int blockNumber) const
 {
-    return margin() + m_blocks.prefix(blockNumber) / Unit;
+    return margin() + m_blocks.prefix(blockNumber) / unitsPerPixel;
 }
 
 int BookLayout::blockAt(qreal y) const
 {
     const_cast<BookLayout *>(this)->flush();
-    return m_blocks.find(std::llround(std::max<qreal>(0, y - margin()) * Unit));
+    return m_blocks.find(std::llround(std::max<qreal>(0, y - margin()) * unitsPerPixel));
 }
 
 int BookLayout::laidOutBlockCount() const
@@ -137,7 +137,7 @@ void BookLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         return;
     const int first = doc->findBlock(std::min(from, length - 1)).blockNumber();
     flush();
-    emit update(QRectF(0, blockTop(std::max(0, first)), NoWrapWidth, NoWrapWidth));
+    emit update(QRectF(0, blockTop(std::max(0, first)), noWrapWidth, noWrapWidth));
     emit documentSizeChanged(documentSize());
 }
 
@@ -427,8 +427,8 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
 
     const QTextBlockFormat format = block.blockFormat();
     line.x = format.leftMargin() + format.textIndent();
-    line.ascent = ascent / Unit;
-    line.height = std::max<qint64>(1, ascent + below) / Unit;
+    line.ascent = ascent / unitsPerPixel;
+    line.height = std::max<qint64>(1, ascent + below) / unitsPerPixel;
     line.width = pen;
     line.fallback = useDefault;
     return ok || useDefault;
@@ -474,7 +474,7 @@ void BookLayout::layOutAround(const QTextBlock &block, int number)
     for (int i = number - 1; i >= 0 && b.isValid() && covered < m_viewportHeight;
          --i, b = b.previous()) {
         changed = layOut(b, i) || changed;
-        covered += m_blocks.at(i) / Unit;
+        covered += m_blocks.at(i) / unitsPerPixel;
         top = i;
     }
     covered = 0;
@@ -482,7 +482,7 @@ void BookLayout::layOutAround(const QTextBlock &block, int number)
     for (int i = number + 1; i < m_blocks.size() && b.isValid() && covered < m_viewportHeight;
          ++i, b = b.next()) {
         changed = layOut(b, i) || changed;
-        covered += m_blocks.at(i) / Unit;
+        covered += m_blocks.at(i) / unitsPerPixel;
     }
     if (changed)
         heightsChanged(top);
@@ -503,14 +503,14 @@ void BookLayout::heightsChanged(int fromBlock)
                 [this] {
                     m_sizeSignalQueued = false;
                     emit documentSizeChanged(documentSize());
-                    emit update(QRectF(0, m_changedTop, NoWrapWidth, NoWrapWidth));
+                    emit update(QRectF(0, m_changedTop, noWrapWidth, noWrapWidth));
                 },
                 Qt::QueuedConnection);
         }
         return;
     }
     emit documentSizeChanged(documentSize());
-    emit update(QRectF(0, top, NoWrapWidth, NoWrapWidth));
+    emit update(QRectF(0, top, noWrapWidth, noWrapWidth));
 }
 
 void BookLayout::releaseFarLines(int first, int last)
@@ -535,7 +535,7 @@ void BookLayout::releaseFarLines(int first, int last)
 QSizeF BookLayout::documentSize() const
 {
     const_cast<BookLayout *>(this)->flush();
-    return QSizeF(m_maxWidth + 2 * margin(), m_blocks.total() / Unit + 2 * margin());
+    return QSizeF(m_maxWidth + 2 * margin(), m_blocks.total() / unitsPerPixel + 2 * margin());
 }
 
 QRectF BookLayout::frameBoundingRect(QTextFrame *frame) const
@@ -561,7 +561,7 @@ QRectF BookLayout::blockBoundingRect(const QTextBlock &block) const
     qreal width = m_maxWidth;
     if (const auto it = m_lines.find(number); it != m_lines.end())
         width = std::max(width, it->second.x + it->second.width);
-    return QRectF(topLeft, QSizeF(width, m_blocks.at(number) / Unit));
+    return QRectF(topLeft, QSizeF(width, m_blocks.at(number) / unitsPerPixel));
 }
 
 QRectF BookLayout::caretRect(int position) const
@@ -581,7 +581,7 @@ QRectF BookLayout::caretRect(int position) const
         cursorWidth = 1;
     const qreal top = blockTop(number);
     if (!line)
-        return QRectF(margin(), top, cursorWidth, m_blocks.at(number) / Unit);
+        return QRectF(margin(), top, cursorWidth, m_blocks.at(number) / unitsPerPixel);
     const int at = std::clamp(position - block.position(), 0, int(line->caret.size()) - 1);
     return QRectF(margin() + line->x + line->caret[size_t(at)], top, cursorWidth, line->height);
 }
@@ -626,7 +626,7 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     const qreal y = point.y() - margin();
     if (y < 0 && accuracy == Qt::ExactHit)
         return -1;
-    int number = m_blocks.find(std::llround(std::max<qreal>(0, y) * Unit));
+    int number = m_blocks.find(std::llround(std::max<qreal>(0, y) * unitsPerPixel));
     int changedFrom = -1;
     QTextBlock block;
     // Laying a block out changes its height, and with it where y falls.
@@ -635,7 +635,7 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
         if (!self->layOut(block, number))
             break;
         changedFrom = changedFrom < 0 ? number : std::min(changedFrom, number);
-        const int again = m_blocks.find(std::llround(std::max<qreal>(0, y) * Unit));
+        const int again = m_blocks.find(std::llround(std::max<qreal>(0, y) * unitsPerPixel));
         if (again == number)
             break;
         number = again;
@@ -698,7 +698,7 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     if (!ok)
         cursorWidth = 1;
     const int firstNumber =
-        m_blocks.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * Unit));
+        m_blocks.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * unitsPerPixel));
     int number = firstNumber;
     QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;

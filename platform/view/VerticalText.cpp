@@ -22,7 +22,7 @@ struct OrientationRange
 };
 
 // Sorted, disjoint; every code point outside them is R.
-constexpr OrientationRange Ranges[] = {
+constexpr OrientationRange ranges[] = {
 #include "platform/view/VerticalOrientationData.inc"
 };
 
@@ -88,11 +88,11 @@ bool followsBase(char32_t c)
 
 VerticalOrientation verticalOrientation(char32_t codePoint)
 {
-    const auto *end = std::end(Ranges);
+    const auto *end = std::end(ranges);
     const auto *it =
-        std::upper_bound(std::begin(Ranges), end, codePoint,
+        std::upper_bound(std::begin(ranges), end, codePoint,
                          [](char32_t c, const OrientationRange &range) { return c < range.first; });
-    if (it == std::begin(Ranges))
+    if (it == std::begin(ranges))
         return VerticalOrientation::R;
     --it;
     return codePoint <= it->last ? it->value : VerticalOrientation::R;
@@ -258,7 +258,7 @@ bool VerticalShaper::shape(const QString &text, int from, int length, qreal pixe
 
     // Where the column's centre line lies above the baseline once turned.
     qreal centre = cellAscent - scale / 128.0;
-    if (cellAscent == DefaultCell)
+    if (cellAscent == defaultCell)
         centre = (d->emTop + d->emBottom) / 2.0 * scale / d->upem / 64.0;
 
     hb_buffer_t *buffer = d->buffer.get();

@@ -52,7 +52,7 @@ public:
     // cellAscent pixels above the baseline; by default the cell is centred on the
     // face's ideographic em box. False when shaping failed (out of memory).
     bool shape(const QString &text, int from, int length, qreal pixelSize,
-               std::vector<Glyph> &glyphs, qreal cellAscent = DefaultCell) const;
+               std::vector<Glyph> &glyphs, qreal cellAscent = defaultCell) const;
     // The whole text, glyphs replaced.
     bool shape(const QString &text, qreal pixelSize, std::vector<Glyph> &glyphs) const
     {
@@ -60,7 +60,7 @@ public:
         return shape(text, 0, int(text.size()), pixelSize, glyphs);
     }
 
-    static constexpr qreal DefaultCell = -1e9;
+    static constexpr qreal defaultCell = -1e9;
 
 private:
     bool hasVerticalForm(char32_t codePoint) const;

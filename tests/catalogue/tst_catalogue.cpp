@@ -48,7 +48,7 @@ FabricatedFont font(const QString &face, int charSet, int pitch = VARIABLE_PITCH
     return f;
 }
 
-int classify(const QString &face, int before = SYMBOL_CATEGORY)
+int classify(const QString &face, int before = symbolCategory)
 {
     Form5->FontCategory = before;
     HDC dc = GetDC(nullptr);
@@ -69,26 +69,26 @@ struct CharsetRow
     int category;
 };
 const CharsetRow charsetRows[] = {
-    {ANSI_CHARSET, false, true, false, ANSI_CATEGORY},
-    {DEFAULT_CHARSET, false, false, false, SYMBOL_CATEGORY},
-    {MAC_CHARSET, false, false, false, SYMBOL_CATEGORY},
-    {SYMBOL_CHARSET, true, false, false, SYMBOL_CATEGORY},
-    {3, true, false, false, SYMBOL_CATEGORY},
-    {SHIFTJIS_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {HANGEUL_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {CHINESEBIG5_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {GREEK_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {HEBREW_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {RUSSIAN_CHARSET, false, false, true, SHIFTJIS_CATEGORY},
-    {JOHAB_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {GB2312_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {TURKISH_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {VIETNAMESE_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {ARABIC_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {BALTIC_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {THAI_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {EASTEUROPE_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
-    {OEM_CHARSET, true, false, true, SHIFTJIS_CATEGORY},
+    {ANSI_CHARSET, false, true, false, ansiCategory},
+    {DEFAULT_CHARSET, false, false, false, symbolCategory},
+    {MAC_CHARSET, false, false, false, symbolCategory},
+    {SYMBOL_CHARSET, true, false, false, symbolCategory},
+    {3, true, false, false, symbolCategory},
+    {SHIFTJIS_CHARSET, false, false, true, shiftJisCategory},
+    {HANGEUL_CHARSET, false, false, true, shiftJisCategory},
+    {CHINESEBIG5_CHARSET, false, false, true, shiftJisCategory},
+    {GREEK_CHARSET, false, false, true, shiftJisCategory},
+    {HEBREW_CHARSET, false, false, true, shiftJisCategory},
+    {RUSSIAN_CHARSET, false, false, true, shiftJisCategory},
+    {JOHAB_CHARSET, true, false, true, shiftJisCategory},
+    {GB2312_CHARSET, true, false, true, shiftJisCategory},
+    {TURKISH_CHARSET, true, false, true, shiftJisCategory},
+    {VIETNAMESE_CHARSET, true, false, true, shiftJisCategory},
+    {ARABIC_CHARSET, true, false, true, shiftJisCategory},
+    {BALTIC_CHARSET, true, false, true, shiftJisCategory},
+    {THAI_CHARSET, true, false, true, shiftJisCategory},
+    {EASTEUROPE_CHARSET, true, false, true, shiftJisCategory},
+    {OEM_CHARSET, true, false, true, shiftJisCategory},
 };
 
 } // namespace
@@ -243,19 +243,18 @@ private slots:
         const int tt = TRUETYPE_FONTTYPE;
         const int raster = RASTER_FONTTYPE;
         QTest::newRow("SHIFTJIS before ANSI") << QList<int>{128, 0} << QList<int>{tt, tt}
-                                              << int(SYMBOL_CATEGORY) << int(SHIFTJIS_CATEGORY);
-        QTest::newRow("ANSI before SHIFTJIS") << QList<int>{0, 128} << QList<int>{tt, tt}
-                                              << int(SYMBOL_CATEGORY) << int(ANSI_CATEGORY);
+                                              << int(symbolCategory) << int(shiftJisCategory);
+        QTest::newRow("ANSI before SHIFTJIS")
+            << QList<int>{0, 128} << QList<int>{tt, tt} << int(symbolCategory) << int(ansiCategory);
         QTest::newRow("raster entry passed over") << QList<int>{0, 128} << QList<int>{raster, tt}
-                                                  << int(SYMBOL_CATEGORY) << int(SHIFTJIS_CATEGORY);
+                                                  << int(symbolCategory) << int(shiftJisCategory);
         QTest::newRow("charset 1 first: the reset stays")
-            << QList<int>{1, 0} << QList<int>{tt, tt} << int(SYMBOL_CATEGORY)
-            << int(SYMBOL_CATEGORY);
+            << QList<int>{1, 0} << QList<int>{tt, tt} << int(symbolCategory) << int(symbolCategory);
         QTest::newRow("no hit stores nothing")
-            << QList<int>{77} << QList<int>{tt} << int(ANSI_CATEGORY) << int(ANSI_CATEGORY);
+            << QList<int>{77} << QList<int>{tt} << int(ansiCategory) << int(ansiCategory);
         QTest::newRow("no TrueType entry stores nothing")
-            << QList<int>{0} << QList<int>{raster} << int(SHIFTJIS_CATEGORY)
-            << int(SHIFTJIS_CATEGORY);
+            << QList<int>{0} << QList<int>{raster} << int(shiftJisCategory)
+            << int(shiftJisCategory);
     }
 
     void categoryOfSeveralEntries()
@@ -275,8 +274,8 @@ private slots:
     void unknownFamilyKeepsTheCategory()
     {
         installFabricatedFonts({font(QStringLiteral("Face"), 0)});
-        QCOMPARE(classify(QStringLiteral("Missing"), SHIFTJIS_CATEGORY), int(SHIFTJIS_CATEGORY));
-        QCOMPARE(classify(QStringLiteral("face")), int(ANSI_CATEGORY)); // case ignored
+        QCOMPARE(classify(QStringLiteral("Missing"), shiftJisCategory), int(shiftJisCategory));
+        QCOMPARE(classify(QStringLiteral("face")), int(ansiCategory)); // case ignored
     }
 
     void callbacksReturnValues()
@@ -325,7 +324,7 @@ private slots:
 
     void setFontCategoryStoresTheValue()
     {
-        for (int c : {SHIFTJIS_CATEGORY, ANSI_CATEGORY, SYMBOL_CATEGORY}) {
+        for (int c : {shiftJisCategory, ansiCategory, symbolCategory}) {
             SetFontCategory(Form5, c);
             QCOMPARE(Form5->FontCategory, c);
         }

@@ -21,10 +21,10 @@
 
 namespace {
 
-const char *const kChildVariable = "ORBELAIN_INTERFACE_FACES_CHILD";
+const char *const childVariable = "ORBELAIN_INTERFACE_FACES_CHILD";
 
-const QString kProportionalFace = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kFixedFace = QStringLiteral("ＭＳ ゴシック");
+const QString proportionalFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString fixedFace = QStringLiteral("ＭＳ ゴシック");
 
 bool mergingOff(const QFont &font)
 {
@@ -40,8 +40,8 @@ int reportChoice()
     createForms();
     Form1->show();
     QTextStream out(stdout);
-    const QString proportional = QFont::substitutes(kProportionalFace).join(QLatin1Char(','));
-    const QString fixed = QFont::substitutes(kFixedFace).join(QLatin1Char(','));
+    const QString proportional = QFont::substitutes(proportionalFace).join(QLatin1Char(','));
+    const QString fixed = QFont::substitutes(fixedFace).join(QLatin1Char(','));
     out << "proportional=" << proportional << "\n"
         << "fixed=" << fixed << "\n"
         << "installed="
@@ -63,7 +63,7 @@ int reportChoice()
                 continue;
             const QFont font = widget->font();
             const QString family = font.families().value(0);
-            if (family == kProportionalFace || family == kFixedFace)
+            if (family == proportionalFace || family == fixedFace)
                 designs << widget->objectName();
             const QString shown = QFontInfo(font).family().toLower();
             if (!drawn.contains(shown))
@@ -152,7 +152,7 @@ private slots:
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(60000));
@@ -194,7 +194,7 @@ private slots:
 int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet(kChildVariable))
+    if (qEnvironmentVariableIsSet(childVariable))
         return reportChoice();
     TestInterfaceFaces test;
     return QTest::qExec(&test, argc, argv);

@@ -23,20 +23,20 @@
 
 namespace {
 
-constexpr int kFamilies = 6000;
+constexpr int familyCount = 6000;
 
 // Generous: each takes a fifth of this here at most; the search Qt falls into with font
 // merging on took 4 s for the main window.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLimitMs = 10000;
+constexpr qint64 limitMs = 10000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr qint64 kLimitMs = 10000;
+constexpr qint64 limitMs = 10000;
 #else
-constexpr qint64 kLimitMs = 1500;
+constexpr qint64 limitMs = 1500;
 #endif
 #else
-constexpr qint64 kLimitMs = 1500;
+constexpr qint64 limitMs = 1500;
 #endif
 
 // Writes the families (Latin only, copies of one crafted font with names of their own) and
@@ -89,7 +89,7 @@ private slots:
               qPrintable(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).value(0)),
               qPrintable(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).value(0)),
               interfaceStandInsCoverText() ? "covering" : "not covering", chosen, shown);
-        QVERIFY2(shown < kLimitMs, qPrintable(QString::number(shown)));
+        QVERIFY2(shown < limitMs, qPrintable(QString::number(shown)));
     }
 
     void firstSaveAsIsQuick()
@@ -106,7 +106,7 @@ private slots:
         Form1->SaveDialog1->setDialogHook({});
         qInfo("first Save As dialog drawn in %lld ms", opened);
         QVERIFY(opened >= 0);
-        QVERIFY2(opened < kLimitMs, qPrintable(QString::number(opened)));
+        QVERIFY2(opened < limitMs, qPrintable(QString::number(opened)));
     }
 
     void firstDeleteAllIsQuick()
@@ -129,7 +129,7 @@ private slots:
         Form1->EditMenuDelete->trigger();
         qInfo("first Delete-all box drawn in %lld ms", opened);
         QVERIFY(opened >= 0);
-        QVERIFY2(opened < kLimitMs, qPrintable(QString::number(opened)));
+        QVERIFY2(opened < limitMs, qPrintable(QString::number(opened)));
     }
 
     void cleanupTestCase() { destroyForms(); }
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     const int asked = qEnvironmentVariableIntValue("ORBELAIN_STARTUP_FAMILIES", &given);
     const QStringList extra = qEnvironmentVariable("ORBELAIN_STARTUP_EXTRA_DIRS")
                                   .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    const int families = writeFontSet(dir, given ? asked : kFamilies, extra);
+    const int families = writeFontSet(dir, given ? asked : familyCount, extra);
     if (families == 0) {
         qCritical("could not write the font set");
         return 1;

@@ -98,11 +98,11 @@ void addModel(CharacterSet &set, const QAbstractItemModel *model, const QModelIn
 // actions, and the context menu Qt gives its edit box.
 void addWidget(CharacterSet &set, QWidget *widget)
 {
-    static const char *const kTextProperties[] = {
+    static const char *const textProperties[] = {
         "text",   "title",  "windowTitle",      "toolTip",   "statusTip", "whatsThis",
         "prefix", "suffix", "specialValueText", "plainText", "Hint",      "placeholderText",
     };
-    for (const char *name : kTextProperties) {
+    for (const char *name : textProperties) {
         const QVariant value = widget->property(name);
         if (value.typeId() == QMetaType::QString)
             addText(set, value.toString());

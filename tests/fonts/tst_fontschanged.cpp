@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString kSource = QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf");
-const QString kJapanese = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/japanese.ttf");
-constexpr int kFiles = 8; // bench-0 … bench-7, one per case that changes a file
+const QString source = QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf");
+const QString japaneseFixture = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/japanese.ttf");
+constexpr int benchFileCount = 8; // bench-0 … bench-7, one per case that changes a file
 
 QString benchName(int n)
 {
@@ -29,7 +29,7 @@ QString benchName(int n)
 
 QByteArray benchFont(int n)
 {
-    QByteArray font = FontTest::readFile(kSource);
+    QByteArray font = FontTest::readFile(source);
     return FontTest::numberNames(font, n) ? font : QByteArray();
 }
 
@@ -87,12 +87,12 @@ void TestFontsChanged::faceFileOpens()
 {
     Library lib;
     QVERIFY(lib.lib);
-    const FaceFile font(lib.lib, QFile::encodeName(kSource), 0);
+    const FaceFile font(lib.lib, QFile::encodeName(source), 0);
     QVERIFY(font.isOpen());
     QCOMPARE(font.error(), 0);
     QVERIFY(font.face()->num_glyphs > 10);
-    QCOMPARE(font.stamp(), FileStamp::of(QFile::encodeName(kSource)));
-    QCOMPARE(font.stamp().size, QFileInfo(kSource).size());
+    QCOMPARE(font.stamp(), FileStamp::of(QFile::encodeName(source)));
+    QCOMPARE(font.stamp().size, QFileInfo(source).size());
     QCOMPARE(QByteArray(font.face()->family_name), QByteArray("Orbelain Bench 00000"));
     QVERIFY(FT_Load_Glyph(font.face(), 3, FT_LOAD_DEFAULT) == 0);
 
@@ -102,9 +102,9 @@ void TestFontsChanged::faceFileOpens()
         FT_Long index;
     } failing[] = {
         {QFile::encodeName(m_dir) + "/no-such-file.ttf", 0},
-        {QFile::encodeName(m_dir), 0},   // a folder
-        {"/etc/hostname", 0},            // not a font
-        {QFile::encodeName(kSource), 5}, // no such face
+        {QFile::encodeName(m_dir), 0},  // a folder
+        {"/etc/hostname", 0},           // not a font
+        {QFile::encodeName(source), 5}, // no such face
     };
     for (const auto &f : failing) {
         const FaceFile none(lib.lib, f.path, f.index);
@@ -112,7 +112,7 @@ void TestFontsChanged::faceFileOpens()
     }
     QVERIFY(!FaceFile().isOpen());
 
-    FaceFile moved(lib.lib, QFile::encodeName(kSource), 0);
+    FaceFile moved(lib.lib, QFile::encodeName(source), 0);
     FaceFile target = std::move(moved);
     QVERIFY(target.isOpen() && !moved.isOpen());
 }
@@ -121,13 +121,13 @@ void TestFontsChanged::faceFileSurvivesChanges_data()
 {
     QTest::addColumn<int>("keep");        // bytes kept of the file, -1: all
     QTest::addColumn<QByteArray>("over"); // then written over it in place
-    const QByteArray font = FontTest::readFile(kSource);
+    const QByteArray font = FontTest::readFile(source);
     QTest::newRow("truncated to nothing") << 0 << QByteArray();
     QTest::newRow("truncated to its first half") << int(font.size() / 2) << QByteArray();
     QTest::newRow("truncated to its table directory") << 256 << QByteArray();
     QTest::newRow("zeros written over it") << -1 << QByteArray(font.size(), '\0');
     QTest::newRow("another font written over it, shorter")
-        << -1 << FontTest::readFile(kJapanese).left(font.size() / 3);
+        << -1 << FontTest::readFile(japaneseFixture).left(font.size() / 3);
 }
 
 void TestFontsChanged::faceFileSurvivesChanges()
@@ -136,7 +136,7 @@ void TestFontsChanged::faceFileSurvivesChanges()
     QFETCH(QByteArray, over);
     const QString path = m_scratch.filePath(QStringLiteral("open.ttf"));
     QFile::remove(path);
-    QVERIFY(QFile::copy(kSource, path));
+    QVERIFY(QFile::copy(source, path));
     Library lib;
     const FaceFile font(lib.lib, QFile::encodeName(path), 0);
     QVERIFY(font.isOpen());
@@ -302,11 +302,11 @@ int main(int argc, char **argv)
     const QString fonts = dir.filePath(QStringLiteral("fonts"));
     if (!QDir().mkpath(fonts))
         return 1;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < benchFileCount; ++i) {
         if (!FontTest::writeFile(fonts + QStringLiteral("/bench-%1.ttf").arg(i), benchFont(i)))
             return 1;
     }
-    if (!QFile::copy(kJapanese, fonts + QStringLiteral("/japanese.ttf")))
+    if (!QFile::copy(japaneseFixture, fonts + QStringLiteral("/japanese.ttf")))
         return 1;
     const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
     if (!FontTest::writeFile(conf, FontTest::fontsConf({fonts}, dir.filePath("cache"))))

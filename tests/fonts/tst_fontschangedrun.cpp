@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kFamilies = 3000;
-constexpr qint64 kAnswerMs = 1000;
+constexpr int familyCount = 3000;
+constexpr qint64 answerMs = 1000;
 
 QString gFontDir;
 
@@ -154,7 +154,7 @@ int countBenchFamilies(const QStringList &list)
         bool number = false;
         const int k =
             name.startsWith(QLatin1String("Orbelain Bench ")) ? name.mid(15).toInt(&number) : -1;
-        n += number && k >= 0 && k < kFamilies ? 1 : 0;
+        n += number && k >= 0 && k < familyCount ? 1 : 0;
     }
     return n;
 }
@@ -181,7 +181,7 @@ private:
 
 void TestFontsChangedRun::initTestCase()
 {
-    QVERIFY(QFile::exists(benchFile(kFamilies - 1)));
+    QVERIFY(QFile::exists(benchFile(familyCount - 1)));
 }
 
 void TestFontsChangedRun::init()
@@ -206,7 +206,7 @@ void TestFontsChangedRun::runAndCheck(const QList<int> &missing, RunDriver::Pump
     QVERIFY(o.closed && !o.timedOut);
     qInfo("run of %d families: %lld ms", Form1->ListBox1->count(), runMs);
     const QStringList listed = Form1->ListBox1->itemTexts();
-    QCOMPARE(countBenchFamilies(listed), kFamilies - int(missing.size()));
+    QCOMPARE(countBenchFamilies(listed), familyCount - int(missing.size()));
     for (int n : missing)
         QVERIFY2(!listed.contains(benchName(n)), qPrintable(benchName(n)));
     // Every listed family has its heading and its sample line.
@@ -233,12 +233,12 @@ void TestFontsChangedRun::changedBeforeRun()
     showFamily(c.first + 10);
     for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End}) {
         const qint64 ms = answerTo(key, key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier);
-        QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < answerMs, qPrintable(QString::number(ms)));
     }
 
     QThread::msleep(1100);
     restoreFamilies(c);
-    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), familyCount, 5000);
 }
 
 // Files changed while the run writes the book: families already written and families not
@@ -268,7 +268,7 @@ void TestFontsChangedRun::changedDuringRun()
         const Qt::KeyboardModifiers m =
             key == Qt::Key_Home || key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier;
         const qint64 ms = answerTo(key, m);
-        QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < answerMs, qPrintable(QString::number(ms)));
     }
 
     FontIndex &fonts = FontIndex::instance();
@@ -278,12 +278,12 @@ void TestFontsChangedRun::changedDuringRun()
     }
     QThread::msleep(1100);
     const QStringList listed = RunDriver::listFamilies();
-    QCOMPARE(countBenchFamilies(listed), kFamilies - 16);
+    QCOMPARE(countBenchFamilies(listed), familyCount - 16);
     // Fontconfig sees a folder change only in a later whole second than it last looked.
     QThread::msleep(1100);
     restoreFamilies(before);
     restoreFamilies(after);
-    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), familyCount, 5000);
 }
 
 // Files changed while their lines are on screen and just below it: the view goes on
@@ -309,7 +309,7 @@ void TestFontsChangedRun::changedOnScreen()
         const Qt::KeyboardModifiers m =
             key == Qt::Key_Home || key == Qt::Key_End ? Qt::ControlModifier : Qt::NoModifier;
         const qint64 ms = answerTo(key, m);
-        QVERIFY2(ms < kAnswerMs, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < answerMs, qPrintable(QString::number(ms)));
     }
     showFamily(504);
     Form1->RichEdit1->selectAllText();
@@ -323,11 +323,11 @@ void TestFontsChangedRun::changedOnScreen()
 
     QThread::msleep(1100);
     const QStringList listed = RunDriver::listFamilies();
-    QCOMPARE(countBenchFamilies(listed), kFamilies - 16);
+    QCOMPARE(countBenchFamilies(listed), familyCount - 16);
     QThread::msleep(1100);
     restoreFamilies(inSight);
     restoreFamilies(below);
-    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), kFamilies, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(countBenchFamilies(RunDriver::listFamilies()), familyCount, 5000);
 }
 
 int main(int argc, char **argv)
@@ -338,7 +338,7 @@ int main(int argc, char **argv)
     gFontDir = dir.filePath(QStringLiteral("bench"));
     QStringList dirs = {QStringLiteral("/usr/share/fonts/truetype/dejavu"),
                         QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic")};
-    for (int i = 0; i < kFamilies; ++i) {
+    for (int i = 0; i < familyCount; ++i) {
         if (i % 100 == 0) {
             const QString sub = gFontDir + QStringLiteral("/%1").arg(i / 100);
             if (!QDir().mkpath(sub))

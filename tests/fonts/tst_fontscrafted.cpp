@@ -21,36 +21,36 @@ Q_DECLARE_METATYPE(Charsets)
 
 namespace {
 
-const QString kFixtures = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
-const QString kExtraDir = QStringLiteral(ORBELAIN_CRAFTED_EXTRA_DIR);
+const QString fixtureDir = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
+const QString extraDir = QStringLiteral(ORBELAIN_CRAFTED_EXTRA_DIR);
 
 // "AB" and 21 double-byte characters: 44 bytes, cut to 30 at a character boundary.
-const QString kLongName = QStringLiteral("ABオルベラン試験用の非常に長い書体名ゴシック");
-const QString kLongCut = QStringLiteral("ABオルベラン試験用の非常に長い");
-const QString kLongVertical = QStringLiteral("@ABオルベラン試験用の非常に長い");
+const QString longName = QStringLiteral("ABオルベラン試験用の非常に長い書体名ゴシック");
+const QString longCut = QStringLiteral("ABオルベラン試験用の非常に長い");
+const QString longVertical = QStringLiteral("@ABオルベラン試験用の非常に長い");
 
 // Names at the field's length, with what the enumeration makes of them.
-const QString kJa31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
-const QString kJa31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体"); // 30 bytes
-const QString kJa32 = QStringLiteral("オルベラン三十二バイトの書体名前");
-const QString kJa32Cut = QStringLiteral("オルベラン三十二バイトの書体名");       // 30 bytes
-const QString kJa32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名"); // 31 bytes
-const QString kLatin31 = QStringLiteral("Orbelain Thirty-One Bytes Name!");
-const QString kLatin32 = QStringLiteral("Orbelain Thirty-Two Bytes Name!!");
+const QString ja31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
+const QString ja31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体"); // 30 bytes
+const QString ja32 = QStringLiteral("オルベラン三十二バイトの書体名前");
+const QString ja32Cut = QStringLiteral("オルベラン三十二バイトの書体名");       // 30 bytes
+const QString ja32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名"); // 31 bytes
+const QString latin31 = QStringLiteral("Orbelain Thirty-One Bytes Name!");
+const QString latin32 = QStringLiteral("Orbelain Thirty-Two Bytes Name!!");
 // What RTF escapes; each double-byte character here has 0x5C as its second byte.
-const QString kSpecialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
-const QString kSpecialsJa = QStringLiteral("表示{ソ}\\能書体");
+const QString specialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
+const QString specialsJa = QStringLiteral("表示{ソ}\\能書体");
 
 // Names CP932 cannot encode, as they are written: one "?" for each such character.
-const QString kWrittenA = QStringLiteral("H3 ") + QString(28, u'?');
-const QString kWrittenB = QStringLiteral("H3 ") + QString(20, u'?') + u'B' + QString(7, u'?');
-const QString kWrittenC = QStringLiteral("H3 ") + QString(27, u'?') + u'C';
-const QString kWrittenD = QStringLiteral("H3") + QString(27, u'?') + u'試'; // 31 bytes
-const QString kWrittenE = QStringLiteral("H3 ") + QString(27, u'?');        // 30 bytes
-const QString kBothUnencodable = QStringLiteral("Orbelain ?? Hangul");
+const QString writtenA = QStringLiteral("H3 ") + QString(28, u'?');
+const QString writtenB = QStringLiteral("H3 ") + QString(20, u'?') + u'B' + QString(7, u'?');
+const QString writtenC = QStringLiteral("H3 ") + QString(27, u'?') + u'C';
+const QString writtenD = QStringLiteral("H3") + QString(27, u'?') + u'試'; // 31 bytes
+const QString writtenE = QStringLiteral("H3 ") + QString(27, u'?');        // 30 bytes
+const QString bothUnencodable = QStringLiteral("Orbelain ?? Hangul");
 
-const Charsets kAllBits = {128, 0,   238, 204, 161, 162, 177, 178, 186,
-                           163, 222, 134, 129, 136, 130, 77,  255, 2};
+const Charsets allBits = {128, 0,   238, 204, 161, 162, 177, 178, 186,
+                          163, 222, 134, 129, 136, 130, 77,  255, 2};
 
 } // namespace
 
@@ -81,7 +81,7 @@ private:
 
 void TestFontsCrafted::removeExtraFonts()
 {
-    QDir dir(kExtraDir);
+    QDir dir(extraDir);
     for (const QString &name : dir.entryList(QDir::Files))
         dir.remove(name);
 }
@@ -90,22 +90,22 @@ void TestFontsCrafted::initTestCase()
 {
     QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith("crafted-fonts.conf"),
              "the test runs on its own fonts.conf");
-    QVERIFY(QFile::exists(kFixtures + "long.ttf"));
-    QCOMPARE(Cp932::byteLength(kLongName), 44);
-    QCOMPARE(Cp932::byteLength(kLongCut), 30);
-    QCOMPARE(Cp932::byteLength(kLongVertical), 31);
-    QCOMPARE(Cp932::byteLength(kJa31), 31);
-    QCOMPARE(Cp932::byteLength(kJa31Vertical), 30);
-    QCOMPARE(Cp932::byteLength(kJa32), 32);
-    QCOMPARE(Cp932::byteLength(kJa32Cut), 30);
-    QCOMPARE(Cp932::byteLength(kJa32Vertical), 31);
-    QCOMPARE(Cp932::byteLength(kLatin31), 31);
-    QCOMPARE(Cp932::byteLength(kLatin32), 32);
+    QVERIFY(QFile::exists(fixtureDir + "long.ttf"));
+    QCOMPARE(Cp932::byteLength(longName), 44);
+    QCOMPARE(Cp932::byteLength(longCut), 30);
+    QCOMPARE(Cp932::byteLength(longVertical), 31);
+    QCOMPARE(Cp932::byteLength(ja31), 31);
+    QCOMPARE(Cp932::byteLength(ja31Vertical), 30);
+    QCOMPARE(Cp932::byteLength(ja32), 32);
+    QCOMPARE(Cp932::byteLength(ja32Cut), 30);
+    QCOMPARE(Cp932::byteLength(ja32Vertical), 31);
+    QCOMPARE(Cp932::byteLength(latin31), 31);
+    QCOMPARE(Cp932::byteLength(latin32), 32);
     QCOMPARE(Cp932::fromUnicode(QStringLiteral("ソ表能")), QByteArray("\x83\\\x95\\\x94\\"));
     // The edits' limits still count a character CP932 lacks as 2 bytes; only the
     // enumeration's name fields count what is written.
     QCOMPARE(Cp932::byteLength(QStringLiteral("H3 ") + QString(30, QChar(0xE9))), 63);
-    QVERIFY(QDir().mkpath(kExtraDir));
+    QVERIFY(QDir().mkpath(extraDir));
     removeExtraFonts();
     m_all = FontTest::enumerate();
 }
@@ -127,24 +127,24 @@ void TestFontsCrafted::facts_data()
     const int fixed = FIXED_PITCH;
     const int variable = VARIABLE_PITCH;
     QTest::newRow("name cut to 31 bytes at a character boundary")
-        << kLongCut << tt << 128 << variable << kLongName + " 標準";
+        << longCut << tt << 128 << variable << longName + " 標準";
     QTest::newRow("vertical face of a cut name, cut again")
-        << kLongVertical << tt << 128 << variable << "@" + kLongName + " 標準";
-    QTest::newRow("31 bytes: whole") << kJa31 << tt << 128 << variable << "Orbelain Name 31";
+        << longVertical << tt << 128 << variable << "@" + longName + " 標準";
+    QTest::newRow("31 bytes: whole") << ja31 << tt << 128 << variable << "Orbelain Name 31";
     QTest::newRow("31 bytes, vertical: 32 with the @, cut to 30")
-        << kJa31Vertical << tt << 128 << variable << "@Orbelain Name 31";
+        << ja31Vertical << tt << 128 << variable << "@Orbelain Name 31";
     QTest::newRow("32 bytes: cut to 30 at a character boundary")
-        << kJa32Cut << tt << 128 << variable << "Orbelain Name 32";
+        << ja32Cut << tt << 128 << variable << "Orbelain Name 32";
     QTest::newRow("32 bytes, vertical: cut to 31")
-        << kJa32Vertical << tt << 128 << variable << "@Orbelain Name 32";
-    QTest::newRow("31 single bytes: whole") << kLatin31 << tt << 0 << variable << kLatin31;
+        << ja32Vertical << tt << 128 << variable << "@Orbelain Name 32";
+    QTest::newRow("31 single bytes: whole") << latin31 << tt << 0 << variable << latin31;
     QTest::newRow("32 single bytes: cut to 31")
-        << kLatin32.left(31) << tt << 0 << variable << kLatin32;
-    QTest::newRow("RTF specials") << kSpecialsLatin << tt << 0 << variable << kSpecialsLatin;
+        << latin32.left(31) << tt << 0 << variable << latin32;
+    QTest::newRow("RTF specials") << specialsLatin << tt << 0 << variable << specialsLatin;
     QTest::newRow("RTF specials, second bytes 0x5C")
-        << kSpecialsJa << tt << 128 << variable << "Orbelain Specials";
+        << specialsJa << tt << 128 << variable << "Orbelain Specials";
     QTest::newRow("RTF specials, vertical")
-        << "@" + kSpecialsJa << tt << 128 << variable << "@Orbelain Specials";
+        << "@" + specialsJa << tt << 128 << variable << "@Orbelain Specials";
     QTest::newRow("Japanese name")
         << "オルベラン明朝" << tt << 128 << variable << "オルベラン明朝 標準";
     QTest::newRow("Japanese vertical")
@@ -152,19 +152,19 @@ void TestFontsCrafted::facts_data()
     QTest::newRow("name CP932 cannot encode falls back to English")
         << "Orbelain Fallback" << tt << 0 << variable << "Orbelain Fallback";
     QTest::newRow("unencodable name cut by its written bytes")
-        << kWrittenA << tt << 0 << variable << "H3 " + QString(30, u'?');
+        << writtenA << tt << 0 << variable << "H3 " + QString(30, u'?');
     QTest::newRow("unencodable name differing at written byte 24")
-        << kWrittenB << tt << 0 << variable << "H3 " + QString(20, u'?') + "B" + QString(9, u'?');
+        << writtenB << tt << 0 << variable << "H3 " + QString(20, u'?') + "B" + QString(9, u'?');
     QTest::newRow("unencodable name differing at written byte 31")
-        << kWrittenC << tt << 0 << variable << kWrittenC + "??";
+        << writtenC << tt << 0 << variable << writtenC + "??";
     QTest::newRow("double-byte character ending at written byte 31: kept")
-        << kWrittenD << tt << 0 << variable << kWrittenD + u'験';
+        << writtenD << tt << 0 << variable << writtenD + u'験';
     QTest::newRow("double-byte character that would end at written byte 32: left out")
-        << kWrittenE << tt << 0 << variable << kWrittenE + u'試';
+        << writtenE << tt << 0 << variable << writtenE + u'試';
     QTest::newRow("neither name encodable: the English one, written")
-        << kBothUnencodable << tt << 128 << variable << kBothUnencodable;
+        << bothUnencodable << tt << 128 << variable << bothUnencodable;
     QTest::newRow("neither name encodable, vertical")
-        << "@" + kBothUnencodable << tt << 128 << variable << "@" + kBothUnencodable;
+        << "@" + bothUnencodable << tt << 128 << variable << "@" + bothUnencodable;
     QTest::newRow("a NUL ends the name")
         << "Orbelain Nul Name" << tt << 0 << variable << "Orbelain Nul Name Full";
     QTest::newRow("no Windows names: fontconfig's family")
@@ -226,11 +226,11 @@ void TestFontsCrafted::namedEnumeration_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<Charsets>("charsets");
-    QTest::newRow("cut name") << kLongCut << Charsets{128, 0};
-    QTest::newRow("31 bytes") << kJa31 << Charsets{128, 0};
-    QTest::newRow("vertical of 31 bytes, cut") << kJa31Vertical << Charsets{128, 0};
-    QTest::newRow("32 bytes, cut") << kJa32Cut << Charsets{128, 0};
-    QTest::newRow("RTF specials") << kSpecialsJa << Charsets{128, 0};
+    QTest::newRow("cut name") << longCut << Charsets{128, 0};
+    QTest::newRow("31 bytes") << ja31 << Charsets{128, 0};
+    QTest::newRow("vertical of 31 bytes, cut") << ja31Vertical << Charsets{128, 0};
+    QTest::newRow("32 bytes, cut") << ja32Cut << Charsets{128, 0};
+    QTest::newRow("RTF specials") << specialsJa << Charsets{128, 0};
     QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << Charsets{2};
     QTest::newRow("no OS/2") << "Orbelain No OS2" << Charsets{0};
     QTest::newRow("GB2312 primary") << "Orbelain GB" << Charsets{134, 0, 129};
@@ -238,8 +238,8 @@ void TestFontsCrafted::namedEnumeration_data()
     QTest::newRow("HANGEUL primary") << "Orbelain Korean" << Charsets{129, 130, 2};
     QTest::newRow("SYMBOL primary") << "Orbelain Greek Symbol" << Charsets{2, 0, 161};
     QTest::newRow("lowest bit primary") << "Orbelain Cyrillic Greek" << Charsets{204, 161};
-    QTest::newRow("every bit of the table") << "Orbelain All Bits" << kAllBits;
-    QTest::newRow("vertical, every bit") << "@Orbelain All Bits" << kAllBits;
+    QTest::newRow("every bit of the table") << "Orbelain All Bits" << allBits;
+    QTest::newRow("vertical, every bit") << "@Orbelain All Bits" << allBits;
 }
 
 void TestFontsCrafted::namedEnumeration()
@@ -257,10 +257,10 @@ void TestFontsCrafted::namedEnumeration()
 void TestFontsCrafted::notDelivered_data()
 {
     QTest::addColumn<QString>("face");
-    QTest::newRow("the uncut name") << kLongName;
-    QTest::newRow("the uncut 32-byte name") << kJa32;
-    QTest::newRow("the uncut vertical 31-byte name") << "@" + kJa31;
-    QTest::newRow("the uncut 32 single bytes") << kLatin32;
+    QTest::newRow("the uncut name") << longName;
+    QTest::newRow("the uncut 32-byte name") << ja32;
+    QTest::newRow("the uncut vertical 31-byte name") << "@" + ja31;
+    QTest::newRow("the uncut 32 single bytes") << latin32;
     QTest::newRow("English name beside a Japanese one") << "Orbelain Long Name";
     QTest::newRow("the unencodable name") << "試験한글書体";
     QTest::newRow("the unencodable name as CP932 spells it") << "試験??書体";
@@ -285,13 +285,13 @@ void TestFontsCrafted::onceEach()
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Weights")), 1);
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Orbelain Twin")), 1);
     QCOMPARE(FontTest::faceNames(m_all).count(QStringLiteral("Nimbus Sans")), 1);
-    QCOMPARE(FontIndex::instance().screenFontNames().count(kLongVertical), 1);
+    QCOMPARE(FontIndex::instance().screenFontNames().count(longVertical), 1);
     // Names that differ within their 31 written bytes stay apart, each its own family.
-    for (const QString &face : {kWrittenA, kWrittenB, kWrittenC, kWrittenD, kWrittenE}) {
+    for (const QString &face : {writtenA, writtenB, writtenC, writtenD, writtenE}) {
         QCOMPARE(FontTest::faceNames(m_all).count(face), 1);
         const std::vector<Delivered> own = FontTest::enumerateFamily(face);
         QCOMPARE(own.size(), size_t(1));
-        QCOMPARE(Cp932::fromUnicode(own.front().faceName).size(), face == kWrittenE ? 30 : 31);
+        QCOMPARE(Cp932::fromUnicode(own.front().faceName).size(), face == writtenE ? 30 : 31);
     }
 }
 
@@ -299,22 +299,22 @@ void TestFontsCrafted::drawFontResolvesFile_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("file");
-    QTest::newRow("cut name") << kLongCut << kFixtures + "long.ttf";
-    QTest::newRow("vertical cut name") << kLongVertical << kFixtures + "long.ttf";
-    QTest::newRow("Japanese name") << "オルベラン明朝" << kFixtures + "japanese.ttf";
-    QTest::newRow("31 bytes") << kJa31 << kFixtures + "name31-ja.ttf";
-    QTest::newRow("vertical of 31 bytes, cut") << kJa31Vertical << kFixtures + "name31-ja.ttf";
-    QTest::newRow("32 bytes, cut") << kJa32Cut << kFixtures + "name32-ja.ttf";
-    QTest::newRow("vertical of 32 bytes, cut") << kJa32Vertical << kFixtures + "name32-ja.ttf";
-    QTest::newRow("32 single bytes, cut") << kLatin32.left(31) << kFixtures + "name32-latin.ttf";
-    QTest::newRow("RTF specials") << kSpecialsLatin << kFixtures + "specials-latin.ttf";
-    QTest::newRow("RTF specials, Japanese") << kSpecialsJa << kFixtures + "specials-ja.ttf";
-    QTest::newRow("vertical Japanese") << "@オルベラン明朝" << kFixtures + "japanese.ttf";
-    QTest::newRow("English fallback") << "Orbelain Fallback" << kFixtures + "unencodable.ttf";
+    QTest::newRow("cut name") << longCut << fixtureDir + "long.ttf";
+    QTest::newRow("vertical cut name") << longVertical << fixtureDir + "long.ttf";
+    QTest::newRow("Japanese name") << "オルベラン明朝" << fixtureDir + "japanese.ttf";
+    QTest::newRow("31 bytes") << ja31 << fixtureDir + "name31-ja.ttf";
+    QTest::newRow("vertical of 31 bytes, cut") << ja31Vertical << fixtureDir + "name31-ja.ttf";
+    QTest::newRow("32 bytes, cut") << ja32Cut << fixtureDir + "name32-ja.ttf";
+    QTest::newRow("vertical of 32 bytes, cut") << ja32Vertical << fixtureDir + "name32-ja.ttf";
+    QTest::newRow("32 single bytes, cut") << latin32.left(31) << fixtureDir + "name32-latin.ttf";
+    QTest::newRow("RTF specials") << specialsLatin << fixtureDir + "specials-latin.ttf";
+    QTest::newRow("RTF specials, Japanese") << specialsJa << fixtureDir + "specials-ja.ttf";
+    QTest::newRow("vertical Japanese") << "@オルベラン明朝" << fixtureDir + "japanese.ttf";
+    QTest::newRow("English fallback") << "Orbelain Fallback" << fixtureDir + "unencodable.ttf";
     QTest::newRow("the face standing for its family")
-        << "Orbelain Weights" << kFixtures + "weights-medium.ttf";
-    QTest::newRow("Macintosh names") << "Orbelain Mac Only" << kFixtures + "maconly.ttf";
-    QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << kFixtures + "symbol.ttf";
+        << "Orbelain Weights" << fixtureDir + "weights-medium.ttf";
+    QTest::newRow("Macintosh names") << "Orbelain Mac Only" << fixtureDir + "maconly.ttf";
+    QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << fixtureDir + "symbol.ttf";
 }
 
 void TestFontsCrafted::drawFontResolvesFile()
@@ -343,16 +343,16 @@ void TestFontsCrafted::rebuildWhenFontsChange()
     QThread::msleep(1100);
     QByteArray font = FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
     QVERIFY(FontTest::numberNames(font, 42));
-    QVERIFY(FontTest::writeFile(kExtraDir + "/added.ttf", font));
+    QVERIFY(FontTest::writeFile(extraDir + "/added.ttf", font));
 
     QTRY_VERIFY_WITH_TIMEOUT(FontTest::find(FontTest::enumerate(), added), 5000);
     QCOMPARE(fonts.buildCount(), builds + 1);
-    QVERIFY(FontTest::find(FontTest::enumerate(), kLongCut));
+    QVERIFY(FontTest::find(FontTest::enumerate(), longCut));
     // Qt read its font list before the font came: it still draws with that file.
     const QRawFont raw = QRawFont::fromFont(fonts.drawFont(added, 12));
-    QCOMPARE(raw.fontTable("name"), FontTest::sfntTable(kExtraDir + "/added.ttf", 0, "name"));
-    const QRawFont old = QRawFont::fromFont(fonts.drawFont(kLongCut, 12));
-    QCOMPARE(old.fontTable("name"), FontTest::sfntTable(kFixtures + "long.ttf", 0, "name"));
+    QCOMPARE(raw.fontTable("name"), FontTest::sfntTable(extraDir + "/added.ttf", 0, "name"));
+    const QRawFont old = QRawFont::fromFont(fonts.drawFont(longCut, 12));
+    QCOMPARE(old.fontTable("name"), FontTest::sfntTable(fixtureDir + "long.ttf", 0, "name"));
 
     QThread::msleep(1100);
     removeExtraFonts();

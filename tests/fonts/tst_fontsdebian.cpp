@@ -28,15 +28,15 @@ Q_DECLARE_METATYPE(Charsets)
 
 namespace {
 
-const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
-const QString kIpa = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/");
-const QString kVl = QStringLiteral("/usr/share/fonts/truetype/vlgothic/");
-const QString kUrw = QStringLiteral("/usr/share/fonts/opentype/urw-base35/");
+const QString dejaVuDir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+const QString ipaDir = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/");
+const QString vlDir = QStringLiteral("/usr/share/fonts/truetype/vlgothic/");
+const QString urwDir = QStringLiteral("/usr/share/fonts/opentype/urw-base35/");
 
-const Charsets kDejaVuSans = {0, 238, 204, 161, 162, 177, 178, 186, 163, 77, 255};
-const Charsets kDejaVuSansMono = {0, 238, 204, 161, 162, 178, 186, 163, 77, 255};
-const Charsets kVlGothic = {128, 0, 238, 204, 161, 162, 186, 163, 136, 77, 255};
-const Charsets kIpaGothic = {128, 0};
+const Charsets dejaVuSans = {0, 238, 204, 161, 162, 177, 178, 186, 163, 77, 255};
+const Charsets dejaVuSansMono = {0, 238, 204, 161, 162, 178, 186, 163, 77, 255};
+const Charsets vlGothicCharsets = {128, 0, 238, 204, 161, 162, 186, 163, 136, 77, 255};
+const Charsets ipaGothic = {128, 0};
 
 // A way of damaging a font file, and whether FreeType must then refuse it.
 struct Damage
@@ -85,7 +85,7 @@ QString damagedName(int number)
 {
     return QStringLiteral("Orbelain Damaged %1").arg(number, 5, 10, QLatin1Char('0'));
 }
-constexpr int kIntactCopy = 99;
+constexpr int intactCopy = 99;
 
 } // namespace
 
@@ -131,8 +131,8 @@ void TestFontsDebian::initTestCase()
 {
     QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith("debian-fonts.conf"),
              "the test runs on its own fonts.conf");
-    for (const QString &file : {kDejaVu + "DejaVuSans.ttf", kIpa + "ipag.ttf",
-                                kVl + "VL-Gothic-Regular.ttf", kUrw + "NimbusSans-Regular.otf"})
+    for (const QString &file : {dejaVuDir + "DejaVuSans.ttf", ipaDir + "ipag.ttf",
+                                vlDir + "VL-Gothic-Regular.ttf", urwDir + "NimbusSans-Regular.otf"})
         QVERIFY2(QFile::exists(file), qPrintable(file + " is not installed"));
 
     // Damaged copies of one crafted font, each with its own number in its names. Fontconfig
@@ -148,7 +148,7 @@ void TestFontsDebian::initTestCase()
         files.emplace_back(m_damagedDir.filePath(QStringLiteral("damaged-%1.ttf").arg(i)), font);
     }
     QByteArray intact = source;
-    QVERIFY(FontTest::numberNames(intact, kIntactCopy));
+    QVERIFY(FontTest::numberNames(intact, intactCopy));
     files.emplace_back(m_damagedDir.filePath("intact.ttf"), intact);
     for (const auto &[path, bytes] : files)
         QVERIFY(FontTest::writeFile(path, bytes));
@@ -250,17 +250,17 @@ void TestFontsDebian::namedEnumeration_data()
     QTest::addColumn<Charsets>("charsets");
 
     QTest::newRow("Western, ascending bits") << "DejaVu Sans"
-                                             << "DejaVu Sans" << kDejaVuSans;
+                                             << "DejaVu Sans" << dejaVuSans;
     QTest::newRow("compared case-insensitively") << "dEJAVU sANS"
-                                                 << "DejaVu Sans" << kDejaVuSans;
+                                                 << "DejaVu Sans" << dejaVuSans;
     QTest::newRow("mono") << "DejaVu Sans Mono"
-                          << "DejaVu Sans Mono" << kDejaVuSansMono;
+                          << "DejaVu Sans Mono" << dejaVuSansMono;
     QTest::newRow("SHIFTJIS first") << "IPAゴシック"
-                                    << "IPAゴシック" << kIpaGothic;
+                                    << "IPAゴシック" << ipaGothic;
     QTest::newRow("SHIFTJIS first, then ascending") << "VL ゴシック"
-                                                    << "VL ゴシック" << kVlGothic;
+                                                    << "VL ゴシック" << vlGothicCharsets;
     QTest::newRow("vertical face") << "@VL ゴシック"
-                                   << "@VL ゴシック" << kVlGothic;
+                                   << "@VL ゴシック" << vlGothicCharsets;
     QTest::newRow("SYMBOL first") << "OpenSymbol"
                                   << "OpenSymbol" << Charsets{2, 0};
     QTest::newRow("bitmap") << "Fixed"
@@ -341,7 +341,7 @@ void TestFontsDebian::damagedFontSkipped()
     QFETCH(int, number);
     QFETCH(bool, mustBeSkipped);
     // The intact copy of the same font is there: the folder was read.
-    QVERIFY(FontTest::find(m_all, damagedName(kIntactCopy)));
+    QVERIFY(FontTest::find(m_all, damagedName(intactCopy)));
     if (mustBeSkipped)
         QVERIFY(!FontTest::find(m_all, damagedName(number)));
     // Whatever FreeType made of it, the other fonts are delivered as ever.
@@ -369,22 +369,22 @@ void TestFontsDebian::drawFontResolvesFile_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("file");
-    QTest::newRow("Japanese fixed") << "IPAゴシック" << kIpa + "ipag.ttf";
-    QTest::newRow("Japanese proportional") << "IPA Pゴシック" << kIpa + "ipagp.ttf";
-    QTest::newRow("VL P") << "VL Pゴシック" << kVl + "VL-PGothic-Regular.ttf";
-    QTest::newRow("VL") << "VL ゴシック" << kVl + "VL-Gothic-Regular.ttf";
-    QTest::newRow("vertical face draws with its font") << "@IPAゴシック" << kIpa + "ipag.ttf";
-    QTest::newRow("vertical VL P") << "@VL Pゴシック" << kVl + "VL-PGothic-Regular.ttf";
-    QTest::newRow("regular face") << "DejaVu Sans" << kDejaVu + "DejaVuSans.ttf";
+    QTest::newRow("Japanese fixed") << "IPAゴシック" << ipaDir + "ipag.ttf";
+    QTest::newRow("Japanese proportional") << "IPA Pゴシック" << ipaDir + "ipagp.ttf";
+    QTest::newRow("VL P") << "VL Pゴシック" << vlDir + "VL-PGothic-Regular.ttf";
+    QTest::newRow("VL") << "VL ゴシック" << vlDir + "VL-Gothic-Regular.ttf";
+    QTest::newRow("vertical face draws with its font") << "@IPAゴシック" << ipaDir + "ipag.ttf";
+    QTest::newRow("vertical VL P") << "@VL Pゴシック" << vlDir + "VL-PGothic-Regular.ttf";
+    QTest::newRow("regular face") << "DejaVu Sans" << dejaVuDir + "DejaVuSans.ttf";
     QTest::newRow("legacy family")
-        << "DejaVu Sans Condensed" << kDejaVu + "DejaVuSansCondensed.ttf";
+        << "DejaVu Sans Condensed" << dejaVuDir + "DejaVuSansCondensed.ttf";
     QTest::newRow("legacy family light")
-        << "DejaVu Sans Light" << kDejaVu + "DejaVuSans-ExtraLight.ttf";
+        << "DejaVu Sans Light" << dejaVuDir + "DejaVuSans-ExtraLight.ttf";
     QTest::newRow("OpenType, not the Type 1 twin")
-        << "Nimbus Sans" << kUrw + "NimbusSans-Regular.otf";
-    QTest::newRow("OpenType mono") << "Nimbus Mono PS" << kUrw + "NimbusMonoPS-Regular.otf";
-    QTest::newRow("OpenType symbols") << "Standard Symbols PS" << kUrw + "StandardSymbolsPS.otf";
-    QTest::newRow("case of the name") << "ipa pゴシック" << kIpa + "ipagp.ttf";
+        << "Nimbus Sans" << urwDir + "NimbusSans-Regular.otf";
+    QTest::newRow("OpenType mono") << "Nimbus Mono PS" << urwDir + "NimbusMonoPS-Regular.otf";
+    QTest::newRow("OpenType symbols") << "Standard Symbols PS" << urwDir + "StandardSymbolsPS.otf";
+    QTest::newRow("case of the name") << "ipa pゴシック" << ipaDir + "ipagp.ttf";
 }
 
 void TestFontsDebian::drawFontResolvesFile()
@@ -436,17 +436,17 @@ void TestFontsDebian::faceInfo_data()
     QTest::addColumn<QString>("file"); // whose metrics it carries
 
     QTest::newRow("Japanese") << "IPAゴシック" << true << 128 << int(FIXED_PITCH)
-                              << kIpa + "ipag.ttf";
+                              << ipaDir + "ipag.ttf";
     QTest::newRow("vertical") << "@IPA Pゴシック" << true << 128 << int(VARIABLE_PITCH)
-                              << kIpa + "ipagp.ttf";
+                              << ipaDir + "ipagp.ttf";
     QTest::newRow("Western") << "DejaVu Sans" << true << 0 << int(VARIABLE_PITCH)
-                             << kDejaVu + "DejaVuSans.ttf";
+                             << dejaVuDir + "DejaVuSans.ttf";
     QTest::newRow("CFF") << "Nimbus Sans" << true << 0 << int(VARIABLE_PITCH)
-                         << kUrw + "NimbusSans-Regular.otf";
+                         << urwDir + "NimbusSans-Regular.otf";
     QTest::newRow("symbol") << "OpenSymbol" << true << 2 << int(VARIABLE_PITCH)
                             << "/usr/share/fonts/truetype/libreoffice/opens___.ttf";
     QTest::newRow("other case") << "dejavu sans" << true << 0 << int(VARIABLE_PITCH)
-                                << kDejaVu + "DejaVuSans.ttf";
+                                << dejaVuDir + "DejaVuSans.ttf";
     QTest::newRow("not installed") << "Orbelain No Such Face" << false << int(DEFAULT_CHARSET)
                                    << int(DEFAULT_PITCH) << QString();
     // The interface faces, not installed, are the Japanese faces the program draws them in.
@@ -550,7 +550,7 @@ void TestFontsDebian::enumerationStops()
     QCOMPARE(
         EnumFontFamiliesA(dc, vlGothic.constData(), proc, reinterpret_cast<std::intptr_t>(&count)),
         7);
-    QCOMPARE(count.calls, kVlGothic.size());
+    QCOMPARE(count.calls, vlGothicCharsets.size());
     ReleaseDC(nullptr, dc);
 }
 

@@ -36,21 +36,21 @@ using RunDriver::listFamilies;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
-const QString kIpa = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/");
-const QString kVl = QStringLiteral("/usr/share/fonts/truetype/vlgothic/");
-const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
-const QString kUrw = QStringLiteral("/usr/share/fonts/opentype/urw-base35/");
+const QString fixtureDir = QStringLiteral(ORBELAIN_FIXTURE_DIR "/fonts/");
+const QString ipaDir = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic/");
+const QString vlDir = QStringLiteral("/usr/share/fonts/truetype/vlgothic/");
+const QString dejaVuDir = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+const QString urwDir = QStringLiteral("/usr/share/fonts/opentype/urw-base35/");
 
-const QString kJa31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
-const QString kJa31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体");
-const QString kJa32Cut = QStringLiteral("オルベラン三十二バイトの書体名");
-const QString kJa32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名");
-const QString kLatin32Cut = QStringLiteral("Orbelain Thirty-Two Bytes Name!");
-const QString kSpecialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
-const QString kSpecialsJa = QStringLiteral("表示{ソ}\\能書体");
-const QString kLongCut = QStringLiteral("ABオルベラン試験用の非常に長い");
-const QString kRemovable = QStringLiteral("Orbelain Bench 00007");
+const QString ja31 = QStringLiteral("Aオルベラン三十一バイトの書体名");
+const QString ja31Vertical = QStringLiteral("@Aオルベラン三十一バイトの書体");
+const QString ja32Cut = QStringLiteral("オルベラン三十二バイトの書体名");
+const QString ja32Vertical = QStringLiteral("@オルベラン三十二バイトの書体名");
+const QString latin32Cut = QStringLiteral("Orbelain Thirty-Two Bytes Name!");
+const QString specialsLatin = QStringLiteral("Orbelain {Brace} \\Slash; Semi");
+const QString specialsJa = QStringLiteral("表示{ソ}\\能書体");
+const QString longCut = QStringLiteral("ABオルベラン試験用の非常に長い");
+const QString removableFamily = QStringLiteral("Orbelain Bench 00007");
 
 // The folder of this run's fonts.conf and of the font the last test removes.
 QTemporaryDir *workDir = nullptr;
@@ -197,8 +197,8 @@ private slots:
 
 void TestFontsInBook::initTestCase()
 {
-    for (const QString &file : {kIpa + "ipag.ttf", kVl + "VL-PGothic-Regular.ttf",
-                                kUrw + "NimbusSans-Regular.otf", kFixtures + "name31-ja.ttf"})
+    for (const QString &file : {ipaDir + "ipag.ttf", vlDir + "VL-PGothic-Regular.ttf",
+                                urwDir + "NimbusSans-Regular.otf", fixtureDir + "name31-ja.ttf"})
         QVERIFY2(QFile::exists(file), qPrintable(file + " is not installed"));
     QVERIFY(QFile::exists(removableFile()));
 }
@@ -223,9 +223,9 @@ void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
     // The names that are hard to get back to their fonts are all there.
     for (const QString &face :
          {QStringLiteral("IPAゴシック"), QStringLiteral("@IPAゴシック"),
-          QStringLiteral("VL Pゴシック"), QStringLiteral("@VL Pゴシック"), kJa31, kJa31Vertical,
-          kJa32Cut, kJa32Vertical, kLatin32Cut, kLongCut, kSpecialsLatin, kSpecialsJa,
-          QLatin1Char('@') + kSpecialsJa, QStringLiteral("Nimbus Sans"),
+          QStringLiteral("VL Pゴシック"), QStringLiteral("@VL Pゴシック"), ja31, ja31Vertical,
+          ja32Cut, ja32Vertical, latin32Cut, longCut, specialsLatin, specialsJa,
+          QLatin1Char('@') + specialsJa, QStringLiteral("Nimbus Sans"),
           QStringLiteral("DejaVu Sans Light"), QStringLiteral("OpenSymbol")})
         QVERIFY2(listed.contains(face), qPrintable(face + " not listed"));
 
@@ -251,24 +251,24 @@ void TestFontsInBook::facesDrawFromTheirFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("charSet"); // what the view records with the face
 
-    QTest::newRow("Japanese fixed") << "IPAゴシック" << kIpa + "ipag.ttf" << 128;
-    QTest::newRow("Japanese proportional") << "IPA Pゴシック" << kIpa + "ipagp.ttf" << 128;
-    QTest::newRow("VL P") << "VL Pゴシック" << kVl + "VL-PGothic-Regular.ttf" << 128;
-    QTest::newRow("vertical face") << "@VL ゴシック" << kVl + "VL-Gothic-Regular.ttf" << 128;
+    QTest::newRow("Japanese fixed") << "IPAゴシック" << ipaDir + "ipag.ttf" << 128;
+    QTest::newRow("Japanese proportional") << "IPA Pゴシック" << ipaDir + "ipagp.ttf" << 128;
+    QTest::newRow("VL P") << "VL Pゴシック" << vlDir + "VL-PGothic-Regular.ttf" << 128;
+    QTest::newRow("vertical face") << "@VL ゴシック" << vlDir + "VL-Gothic-Regular.ttf" << 128;
     QTest::newRow("legacy family of a lighter weight")
-        << "DejaVu Sans Light" << kDejaVu + "DejaVuSans-ExtraLight.ttf" << 0;
+        << "DejaVu Sans Light" << dejaVuDir + "DejaVuSans-ExtraLight.ttf" << 0;
     QTest::newRow("OpenType beside its Type 1 twin")
-        << "Nimbus Sans" << kUrw + "NimbusSans-Regular.otf" << 0;
-    QTest::newRow("31 bytes") << kJa31 << kFixtures + "name31-ja.ttf" << 128;
+        << "Nimbus Sans" << urwDir + "NimbusSans-Regular.otf" << 0;
+    QTest::newRow("31 bytes") << ja31 << fixtureDir + "name31-ja.ttf" << 128;
     QTest::newRow("vertical of 31 bytes, cut")
-        << kJa31Vertical << kFixtures + "name31-ja.ttf" << 128;
-    QTest::newRow("32 bytes, cut") << kJa32Cut << kFixtures + "name32-ja.ttf" << 128;
+        << ja31Vertical << fixtureDir + "name31-ja.ttf" << 128;
+    QTest::newRow("32 bytes, cut") << ja32Cut << fixtureDir + "name32-ja.ttf" << 128;
     QTest::newRow("vertical of 32 bytes, cut")
-        << kJa32Vertical << kFixtures + "name32-ja.ttf" << 128;
-    QTest::newRow("RTF specials") << kSpecialsLatin << kFixtures + "specials-latin.ttf" << 0;
-    QTest::newRow("second bytes 0x5C") << kSpecialsJa << kFixtures + "specials-ja.ttf" << 128;
+        << ja32Vertical << fixtureDir + "name32-ja.ttf" << 128;
+    QTest::newRow("RTF specials") << specialsLatin << fixtureDir + "specials-latin.ttf" << 0;
+    QTest::newRow("second bytes 0x5C") << specialsJa << fixtureDir + "specials-ja.ttf" << 128;
     QTest::newRow("medium face standing for its family")
-        << "Orbelain Weights" << kFixtures + "weights-medium.ttf" << 0;
+        << "Orbelain Weights" << fixtureDir + "weights-medium.ttf" << 0;
 }
 
 void TestFontsInBook::facesDrawFromTheirFile()
@@ -296,8 +296,8 @@ void TestFontsInBook::facesDrawFromTheirFile()
 void TestFontsInBook::environmentListsComeFromTheLayer()
 {
     const QStringList names = FontIndex::instance().screenFontNames();
-    for (const QString &face : {QStringLiteral("@IPAゴシック"), kJa31Vertical, kSpecialsJa,
-                                QStringLiteral("Nimbus Sans")})
+    for (const QString &face :
+         {QStringLiteral("@IPAゴシック"), ja31Vertical, specialsJa, QStringLiteral("Nimbus Sans")})
         QVERIFY2(names.contains(face), qPrintable(face));
     for (QComboBox *box : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
         QStringList items;
@@ -316,7 +316,7 @@ void TestFontsInBook::runWritesEveryFamily()
     const RunDriver::Outcome o = RunDriver::run();
     QVERIFY(o.closed && !o.timedOut);
     const QStringList listed = Form1->ListBox1->itemTexts();
-    QVERIFY(listed.contains(kJa31) && listed.contains(kSpecialsJa));
+    QVERIFY(listed.contains(ja31) && listed.contains(specialsJa));
 
     // A heading and one sample line per family, the sample drawn in the family.
     const QList<RunDriver::Line> lines = RunDriver::bookLines();
@@ -348,8 +348,8 @@ void TestFontsInBook::runWritesEveryFamily()
         QVERIFY(!entries.empty());
         QCOMPARE(charsets.value(face), entries.front().charSet);
     }
-    QCOMPARE(charsets.value(kSpecialsLatin), 0);
-    QCOMPARE(charsets.value(kSpecialsJa), 128);
+    QCOMPARE(charsets.value(specialsLatin), 0);
+    QCOMPARE(charsets.value(specialsJa), 128);
     QCOMPARE(charsets.value(QStringLiteral("OpenSymbol")), 2);
     QCOMPARE(book.text(), Form1->RichEdit1->toPlainText());
 }
@@ -359,7 +359,7 @@ void TestFontsInBook::headingFacesChosenInTheDialog()
     // Chosen as the user does, from the lists, and committed by OK.
     const QString vlp = QStringLiteral("VL Pゴシック");
     Form2->RadioButton10->setChecked(true);
-    Form2->ComboBox2->setCurrentIndex(Form2->ComboBox2->findText(kSpecialsLatin));
+    Form2->ComboBox2->setCurrentIndex(Form2->ComboBox2->findText(specialsLatin));
     Form2->RadioButton12->setChecked(true);
     Form2->ComboBox3->setCurrentIndex(Form2->ComboBox3->findText(vlp));
     Form2->Edit3->setText(QStringLiteral("14"));
@@ -370,10 +370,10 @@ void TestFontsInBook::headingFacesChosenInTheDialog()
     QVERIFY(o.closed && !o.timedOut);
     // Defaults: ANSI and horizontal SHIFTJIS families.
     for (const auto &[family, face, size, file] :
-         {std::make_tuple(QStringLiteral("IPAゴシック"), vlp, 14, kVl + "VL-PGothic-Regular.ttf"),
-          std::make_tuple(kJa31, vlp, 14, kVl + "VL-PGothic-Regular.ttf"),
-          std::make_tuple(QStringLiteral("DejaVu Sans"), kSpecialsLatin, 12,
-                          kFixtures + "specials-latin.ttf")}) {
+         {std::make_tuple(QStringLiteral("IPAゴシック"), vlp, 14, vlDir + "VL-PGothic-Regular.ttf"),
+          std::make_tuple(ja31, vlp, 14, vlDir + "VL-PGothic-Regular.ttf"),
+          std::make_tuple(QStringLiteral("DejaVu Sans"), specialsLatin, 12,
+                          fixtureDir + "specials-latin.ttf")}) {
         const QTextBlock heading = paragraph(family);
         QVERIFY2(heading.isValid(), qPrintable(family));
         Form1->RichEdit1->setSelStart(heading.position());
@@ -400,11 +400,11 @@ void TestFontsInBook::familyRemovedBeforeItsClassification()
     });
     QVERIFY(removed);
     QVERIFY(o.closed && !o.timedOut);
-    QVERIFY(Form1->ListBox1->itemTexts().contains(kRemovable));
-    QVERIFY(!FontIndex::instance().faceInfo(kRemovable).installed);
+    QVERIFY(Form1->ListBox1->itemTexts().contains(removableFamily));
+    QVERIFY(!FontIndex::instance().faceInfo(removableFamily).installed);
 
     // Its sample is the SYMBOL text; its neighbours keep their own.
-    const QTextBlock heading = paragraph(kRemovable);
+    const QTextBlock heading = paragraph(removableFamily);
     QVERIFY(heading.isValid());
     QCOMPARE(heading.next().text(), QStringLiteral("symbol text"));
     const QTextBlock other = paragraph(QStringLiteral("DejaVu Sans"));
@@ -413,7 +413,7 @@ void TestFontsInBook::familyRemovedBeforeItsClassification()
     // The face of a name no font has any longer: DEFAULT_CHARSET.
     Form1->RichEdit1->setSelStart(heading.next().position());
     Form1->RichEdit1->setSelLength(1);
-    QCOMPARE(Form1->RichEdit1->selFaceName(), kRemovable);
+    QCOMPARE(Form1->RichEdit1->selFaceName(), removableFamily);
     QCOMPARE(Form1->RichEdit1->selCharset(), int(DEFAULT_CHARSET));
 }
 
@@ -428,13 +428,13 @@ int main(int argc, char **argv)
         FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
     if (!FontTest::numberNames(bench, 7) || !FontTest::writeFile(removableFile(), bench))
         return 1;
-    const QStringList dirs = {kDejaVu,
+    const QStringList dirs = {dejaVuDir,
                               QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic"),
                               QStringLiteral("/usr/share/fonts/truetype/vlgothic"),
                               QStringLiteral("/usr/share/fonts/truetype/libreoffice"),
-                              kUrw,
+                              urwDir,
                               QStringLiteral("/usr/share/fonts/type1/urw-base35"),
-                              kFixtures,
+                              fixtureDir,
                               dir.filePath(QStringLiteral("removable"))};
     const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
     if (!FontTest::writeFile(

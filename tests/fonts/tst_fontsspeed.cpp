@@ -17,22 +17,22 @@
 
 namespace {
 
-constexpr int kCraftedFonts = 3000;
-constexpr int kDebianCopies = 4;
+constexpr int craftedFonts = 3000;
+constexpr int debianCopies = 4;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kPassLimitMs = 10000; // the sanitizers slow everything down
+constexpr qint64 passLimitMs = 10000; // the sanitizers slow everything down
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr qint64 kPassLimitMs = 10000;
+constexpr qint64 passLimitMs = 10000;
 #else
-constexpr qint64 kPassLimitMs = 500;
+constexpr qint64 passLimitMs = 500;
 #endif
 #else
-constexpr qint64 kPassLimitMs = 500;
+constexpr qint64 passLimitMs = 500;
 #endif
 
-const char *const kDebianDirs[] = {
+const char *const debianDirs[] = {
     "/usr/share/fonts/truetype/dejavu",   "/usr/share/fonts/opentype/ipafont-gothic",
     "/usr/share/fonts/truetype/vlgothic", "/usr/share/fonts/opentype/urw-base35",
     "/usr/share/fonts/type1/urw-base35",  "/usr/share/fonts/truetype/libreoffice",
@@ -76,12 +76,12 @@ void TestFontsSpeed::onePass()
     int crafted = 0;
     for (const Delivered &d : all)
         crafted += d.faceName.startsWith(QLatin1String("Orbelain Bench ")) ? 1 : 0;
-    QCOMPARE(crafted, kCraftedFonts);
+    QCOMPARE(crafted, craftedFonts);
     QVERIFY(FontTest::find(all, QStringLiteral("IPAゴシック")));
     QVERIFY(FontTest::find(all, QStringLiteral("Nimbus Sans")));
     QCOMPARE(again.size(), all.size());
     QCOMPARE(fonts.buildCount(), 1);
-    QVERIFY2(firstPass < kPassLimitMs, qPrintable(QString::number(firstPass)));
+    QVERIFY2(firstPass < passLimitMs, qPrintable(QString::number(firstPass)));
 }
 
 void TestFontsSpeed::namedEnumerationOfEveryFamily()
@@ -97,7 +97,7 @@ void TestFontsSpeed::namedEnumerationOfEveryFamily()
           elapsed);
     QVERIFY(entries >= all.size());
     QCOMPARE(FontIndex::instance().buildCount(), 1);
-    QVERIFY2(elapsed < kPassLimitMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < passLimitMs, qPrintable(QString::number(elapsed)));
 }
 
 namespace {
@@ -112,7 +112,7 @@ int writeFontSet(const QTemporaryDir &dir)
     QStringList dirs;
     int files = 0;
     const QString crafted = dir.filePath("crafted");
-    for (int i = 0; i < kCraftedFonts; ++i) {
+    for (int i = 0; i < craftedFonts; ++i) {
         // A hundred fonts a folder, as font packages spread them.
         const QString sub = crafted + QStringLiteral("/%1").arg(i / 100);
         if (i % 100 == 0 && !QDir().mkpath(sub))
@@ -124,11 +124,11 @@ int writeFontSet(const QTemporaryDir &dir)
         ++files;
     }
     dirs << crafted;
-    for (int copy = 0; copy < kDebianCopies; ++copy) {
+    for (int copy = 0; copy < debianCopies; ++copy) {
         const QString target = dir.filePath(QStringLiteral("debian-%1").arg(copy));
         if (!QDir().mkpath(target))
             return 0;
-        for (const char *d : kDebianDirs) {
+        for (const char *d : debianDirs) {
             const QDir from(QString::fromLatin1(d));
             for (const QFileInfo &f : from.entryInfoList(QDir::Files)) {
                 if (f.suffix() == QLatin1String("afm"))

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Families = 5000;
+constexpr int families = 5000;
 
 QPoint pointOf(TRichEdit &view, int position)
 {
@@ -53,7 +53,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         m_view->beginUpdate();
-        for (int i = 0; i < Families; ++i) {
+        for (int i = 0; i < families; ++i) {
             const QString face = QString(i % 3 ? "DejaVu %1" : "IPA %1").arg(i);
             writeLine(*m_view, face, "IPAゴシック", 12, 0);
             for (int size : {8, 12, 30, 60})
@@ -64,7 +64,7 @@ private slots:
         m_view->endUpdate();
         m_view->viewport()->repaint();
         const qint64 paint = timer.elapsed();
-        qInfo("append %d x 5 lines: %lld ms; end of update and first paint: %lld ms", Families,
+        qInfo("append %d x 5 lines: %lld ms; end of update and first paint: %lld ms", families,
               append, paint);
         QVERIFY(append < 20000);
     }
@@ -72,7 +72,7 @@ private slots:
 
     void onlyWhatIsInSightIsLaidOut()
     {
-        QCOMPARE(m_view->lineCount(), Families * 5);
+        QCOMPARE(m_view->lineCount(), families * 5);
         const int laid = m_view->bookLayout()->laidOutBlockCount();
         QVERIFY2(laid > 0 && laid < 200, qPrintable(QString::number(laid)));
         QVERIFY(m_view->verticalScrollBar()->maximum() > 100000);
@@ -107,7 +107,7 @@ private slots:
         QTest::newRow("start") << 0 << 2;
         QTest::newRow("a sample line") << 3 << 5;
         QTest::newRow("middle of the book") << 12502 << 9;
-        QTest::newRow("near the end") << Families * 5 - 2 << 12;
+        QTest::newRow("near the end") << families * 5 - 2 << 12;
     }
     void clickAndHitTest()
     {
@@ -206,7 +206,7 @@ private slots:
         const QRectF rect = layout->blockBoundingRect(block);
         QVERIFY2(rect.top() <= y && y < rect.bottom(),
                  qPrintable(QString("%1 %2 %3").arg(rect.top()).arg(y).arg(rect.bottom())));
-        QVERIFY(block.blockNumber() > Families);
+        QVERIFY(block.blockNumber() > families);
     }
 
     void selectionIsDrawn()
@@ -261,7 +261,7 @@ private slots:
         const qint64 htmlTime = timer.elapsed();
         qInfo("copy of the whole book: %lld ms; then RTF %lld ms, text %lld ms, HTML %lld ms", copy,
               rtfTime, textTime, htmlTime);
-        QCOMPARE(text.count(u'\n'), Families * 5);
+        QCOMPARE(text.count(u'\n'), families * 5);
         QVERIFY(rtf.size() > 1000000);
         QVERIFY(html.contains("IPA 4998"));
         QVERIFY(m_view->bookLayout()->laidOutBlockCount() < 1000); // no face was loaded

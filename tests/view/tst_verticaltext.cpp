@@ -110,7 +110,7 @@ QRectF inkRect(FT_Face face, const VerticalShaper::Glyph &g, qreal pixelSize)
                   QPointF(g.position.x() - yMin, g.position.y() - xMin));
 }
 
-constexpr qreal PixelSize = 64;
+constexpr qreal shapedPixelSize = 64;
 
 // A view that knows one installed face under its own name and its "@" name, at 96 dpi.
 struct FaceView
@@ -310,7 +310,7 @@ void TestVerticalText::verticalForms()
     QVERIFY(shaper.isValid());
     QCOMPARE(shaper.verticalFeature(), feature);
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(character, PixelSize, glyphs));
+    QVERIFY(shaper.shape(character, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(1));
     const unsigned horizontal = nominal(font.face.get(), character.at(0).unicode());
     QVERIFY(horizontal != 0);
@@ -329,7 +329,7 @@ void TestVerticalText::glyphsWithoutFormStayTurned()
     VerticalShaper shaper(font.face.get());
     const QString text = QStringLiteral("あ漢：カ");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(4));
     const bool turned[] = {true, true, false, true};
     for (int i = 0; i < 4; ++i) {
@@ -337,7 +337,7 @@ void TestVerticalText::glyphsWithoutFormStayTurned()
         QCOMPARE(glyphs[size_t(i)].turned, turned[i]);
         QCOMPARE(glyphs[size_t(i)].cluster, i);
     }
-    const qreal scale = PixelSize / font.face->units_per_EM;
+    const qreal scale = shapedPixelSize / font.face->units_per_EM;
     QCOMPARE(glyphs[2].advance, advanceUnits(font.face.get(), glyphs[2].glyph, false) * scale);
 }
 
@@ -349,9 +349,9 @@ void TestVerticalText::latinStandsAsInHorizontalFace()
     VerticalShaper shaper(font.face.get());
     const QString text = QStringLiteral("Ab1 x");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(text.size()));
-    const qreal scale = PixelSize / font.face->units_per_EM;
+    const qreal scale = shapedPixelSize / font.face->units_per_EM;
     qreal pen = 0;
     for (int i = 0; i < text.size(); ++i) {
         const VerticalShaper::Glyph &g = glyphs[size_t(i)];
@@ -360,7 +360,7 @@ void TestVerticalText::latinStandsAsInHorizontalFace()
         QCOMPARE(g.glyph, nominal(font.face.get(), text.at(i).unicode()));
         const qreal advance = advanceUnits(font.face.get(), g.glyph, false) * scale;
         QVERIFY(advance > 0);
-        QVERIFY(qAbs(advance - PixelSize) > 1);
+        QVERIFY(qAbs(advance - shapedPixelSize) > 1);
         QCOMPARE(g.advance, advance);
         QCOMPARE(g.position, QPointF(pen, 0));
         pen += advance;
@@ -374,9 +374,9 @@ void TestVerticalText::advancesAreVerticalAdvances()
     VerticalShaper shaper(font.face.get());
     const QString text = QStringLiteral("「あ」。");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(4));
-    const qreal scale = PixelSize / font.face->units_per_EM;
+    const qreal scale = shapedPixelSize / font.face->units_per_EM;
     int differing = 0;
     for (const VerticalShaper::Glyph &g : glyphs) {
         QVERIFY(g.turned);
@@ -403,11 +403,11 @@ void TestVerticalText::emWhereNoVerticalMetrics()
     QVERIFY(hhea->Ascender - hhea->Descender > font.face->units_per_EM);
     VerticalShaper shaper(font.face.get());
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(QStringLiteral("あー漢"), PixelSize, glyphs));
+    QVERIFY(shaper.shape(QStringLiteral("あー漢"), shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(3));
     for (const VerticalShaper::Glyph &g : glyphs) {
         QVERIFY(g.turned);
-        QCOMPARE(g.advance, PixelSize);
+        QCOMPARE(g.advance, shapedPixelSize);
     }
     QVERIFY(glyphs[1].glyph != nominal(font.face.get(), U'ー'));
 }
@@ -427,9 +427,9 @@ void TestVerticalText::formsKeepTheirPlaceWithoutVerticalMetrics()
     VerticalShaper shaper(face);
     const QString text = QStringLiteral("、「」ゃ。");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(text.size()));
-    const qreal s = PixelSize / face->units_per_EM;
+    const qreal s = shapedPixelSize / face->units_per_EM;
     const qreal middle = (os2->sTypoAscender + os2->sTypoDescender) / 2.0;
     qreal pen = 0;
     for (const VerticalShaper::Glyph &g : glyphs) {
@@ -441,7 +441,7 @@ void TestVerticalText::formsKeepTheirPlaceWithoutVerticalMetrics()
         const QRectF expected(
             QPointF(pen + (os2->sTypoAscender - box.yMax) * s, -(middle + box.xMax - half) * s),
             QPointF(pen + (os2->sTypoAscender - box.yMin) * s, -(middle + box.xMin - half) * s));
-        const QRectF ink = inkRect(face, g, PixelSize);
+        const QRectF ink = inkRect(face, g, shapedPixelSize);
         QVERIFY2(std::abs(ink.left() - expected.left()) < 0.1 &&
                      std::abs(ink.top() - expected.top()) < 0.1 &&
                      std::abs(ink.right() - expected.right()) < 0.1 &&
@@ -475,18 +475,18 @@ void TestVerticalText::turnedCounterClockwiseInCell()
     VerticalShaper shaper(face);
     const QString text = QStringLiteral("、あ漢「A。");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(text.size()));
     // Latin keeps its horizontal glyph, though vrt2 has turned forms of it.
     QVERIFY(!glyphs[4].turned);
     QCOMPARE(glyphs[4].glyph, nominal(face, U'A'));
-    const qreal scale = PixelSize / face->units_per_EM;
+    const qreal scale = shapedPixelSize / face->units_per_EM;
     const qreal top = -face->ascender * scale, bottom = -face->descender * scale;
     qreal pen = 0;
     for (const VerticalShaper::Glyph &g : glyphs) {
         // Every glyph's ink lies in its own cell: from the pen by its advance, within the
         // line's ascender and descender.
-        const QRectF ink = inkRect(face, g, PixelSize);
+        const QRectF ink = inkRect(face, g, shapedPixelSize);
         QVERIFY(!ink.isEmpty());
         const QRectF cell(QPointF(pen, top), QPointF(pen + g.advance, bottom));
         QVERIFY2(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
@@ -505,7 +505,7 @@ void TestVerticalText::turnedCounterClockwiseInCell()
     // The vertical comma sits at the top right of its column cell; turned counter-
     // clockwise that is the top left of the line's cell. (The horizontal comma sits at
     // the bottom left, turned clockwise it would be at the bottom right.)
-    const QRectF comma = inkRect(face, glyphs[0], PixelSize);
+    const QRectF comma = inkRect(face, glyphs[0], shapedPixelSize);
     const qreal middle = (top + bottom) / 2;
     QVERIFY(comma.right() < glyphs[0].advance / 2);
     QVERIFY(comma.bottom() < middle);
@@ -513,7 +513,7 @@ void TestVerticalText::turnedCounterClockwiseInCell()
     FT_BBox box;
     QVERIFY(!FT_Load_Glyph(face, glyphs[1].glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING));
     FT_Outline_Get_CBox(&face->glyph->outline, &box);
-    const QRectF kana = inkRect(face, glyphs[1], PixelSize);
+    const QRectF kana = inkRect(face, glyphs[1], shapedPixelSize);
     QCOMPARE(kana.width(), (box.yMax - box.yMin) * scale);
     QCOMPARE(kana.height(), (box.xMax - box.xMin) * scale);
 }
@@ -527,7 +527,7 @@ void TestVerticalText::clustersAndMixedRuns()
     const QString text =
         QStringLiteral("Aあ") + QString::fromUcs4(U"\U0002000B") + QStringLiteral("か\u3099B");
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QVERIFY(glyphs.size() >= 5);
     int previous = -1;
     qreal pen = 0;
@@ -544,9 +544,9 @@ void TestVerticalText::clustersAndMixedRuns()
     QCOMPARE(glyphs.front().cluster, 0);
     QCOMPARE(glyphs.back().cluster, int(text.size()) - 1);
     // Upright runs advance by the em here; the mark adds nothing along the line.
-    const qreal latin = advanceUnits(font.face.get(), glyphs.front().glyph, false) * PixelSize /
-                        font.face->units_per_EM;
-    QCOMPARE(pen, 2 * latin + 3 * PixelSize);
+    const qreal latin = advanceUnits(font.face.get(), glyphs.front().glyph, false) *
+                        shapedPixelSize / font.face->units_per_EM;
+    QCOMPARE(pen, 2 * latin + 3 * shapedPixelSize);
 }
 
 void TestVerticalText::partOfTextInGivenCell()
@@ -560,7 +560,7 @@ void TestVerticalText::partOfTextInGivenCell()
     const QString text = QStringLiteral("xあ「y。z");
     std::vector<VerticalShaper::Glyph> glyphs(1);
     const qreal cellAscent = 20; // the cell from 20 px above the baseline to 44 below
-    QVERIFY(shaper.shape(text, 1, 4, PixelSize, glyphs, cellAscent));
+    QVERIFY(shaper.shape(text, 1, 4, shapedPixelSize, glyphs, cellAscent));
     QCOMPARE(glyphs.size(), size_t(5));
     const int clusters[] = {1, 2, 3, 4};
     const bool turned[] = {true, true, false, true};
@@ -570,15 +570,16 @@ void TestVerticalText::partOfTextInGivenCell()
         QCOMPARE(g.cluster, clusters[i]);
         QCOMPARE(g.turned, turned[i]);
         if (g.turned) {
-            const QRectF cell(QPointF(pen, -cellAscent), QSizeF(g.advance, PixelSize));
-            QVERIFY(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inkRect(face, g, PixelSize)));
+            const QRectF cell(QPointF(pen, -cellAscent), QSizeF(g.advance, shapedPixelSize));
+            QVERIFY(
+                cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inkRect(face, g, shapedPixelSize)));
         } else {
             QCOMPARE(g.position, QPointF(pen, 0));
         }
         pen += g.advance;
     }
-    QVERIFY(!shaper.shape(text, 4, 4, PixelSize, glyphs));
-    QVERIFY(!shaper.shape(text, -1, 2, PixelSize, glyphs));
+    QVERIFY(!shaper.shape(text, 4, 4, shapedPixelSize, glyphs));
+    QVERIFY(!shaper.shape(text, -1, 2, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(5));
 }
 
@@ -594,8 +595,8 @@ void TestVerticalText::sharedHarfBuzzFace()
     QCOMPARE(shared.verticalFeature(), QByteArray("vrt2"));
     const QString text = QStringLiteral("「縦書き」、ゃーAb1。");
     std::vector<VerticalShaper::Glyph> a, b;
-    QVERIFY(own.shape(text, PixelSize, a));
-    QVERIFY(shared.shape(text, PixelSize, b));
+    QVERIFY(own.shape(text, shapedPixelSize, a));
+    QVERIFY(shared.shape(text, shapedPixelSize, b));
     QCOMPARE(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         QCOMPARE(b[i].glyph, a[i].glyph);
@@ -612,14 +613,14 @@ void TestVerticalText::emptyAndInvalid()
     QVERIFY(openFont("IPAGothic", font));
     VerticalShaper shaper(font.face.get());
     std::vector<VerticalShaper::Glyph> glyphs(3);
-    QVERIFY(shaper.shape(QString(), PixelSize, glyphs));
+    QVERIFY(shaper.shape(QString(), shapedPixelSize, glyphs));
     QVERIFY(glyphs.empty());
 
     VerticalShaper none(nullptr);
     QVERIFY(!none.isValid());
     QVERIFY(none.verticalFeature().isEmpty());
     glyphs.resize(2);
-    QVERIFY(!none.shape(QStringLiteral("あ"), PixelSize, glyphs));
+    QVERIFY(!none.shape(QStringLiteral("あ"), shapedPixelSize, glyphs));
     QVERIFY(glyphs.empty());
 }
 
@@ -635,13 +636,13 @@ void TestVerticalText::viewDrawsTurnedGlyphs()
     FT_Face face = v.font.face.get();
     VerticalShaper shaper(face);
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
 
     const QImage shot =
         v.view.viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
     v.view.setSelStart(0);
     const QRect caret = v.view.cursorRect();
-    const qreal ascent = std::ceil(face->ascender * PixelSize / face->units_per_EM);
+    const qreal ascent = std::ceil(face->ascender * shapedPixelSize / face->units_per_EM);
     const QPointF origin(caret.x(), caret.y() + ascent);
     const QImage expected = freeTypeLine(face, glyphs, shot.size(), origin);
     QVERIFY(!expected.isNull());
@@ -652,7 +653,8 @@ void TestVerticalText::viewDrawsTurnedGlyphs()
         int(layout->blockBoundingRect(v.view.document()->findBlockByNumber(0)).height());
     QCOMPARE(layout->blockBoundingRect(v.view.document()->findBlockByNumber(1)).height(),
              qreal(lineHeight));
-    QVERIFY(lineHeight >= (face->ascender - face->descender) * PixelSize / face->units_per_EM);
+    QVERIFY(lineHeight >=
+            (face->ascender - face->descender) * shapedPixelSize / face->units_per_EM);
 
     // Over the first line, pixel by pixel.
     const QRect line(0, caret.y(), shot.width(), lineHeight);
@@ -689,9 +691,9 @@ void TestVerticalText::caretStepsCellByCell()
     writeLine(v.view, text, QStringLiteral("@IPAPGothic"), 48, 0);
     VerticalShaper shaper(face);
     std::vector<VerticalShaper::Glyph> glyphs;
-    QVERIFY(shaper.shape(text, PixelSize, glyphs));
+    QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
     QCOMPARE(glyphs.size(), size_t(text.size()));
-    const qreal scale = PixelSize / face->units_per_EM;
+    const qreal scale = shapedPixelSize / face->units_per_EM;
     v.view.setSelStart(0);
     qreal x = v.view.cursorRect().x();
     for (int i = 0; i < text.size(); ++i) {

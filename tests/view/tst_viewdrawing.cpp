@@ -25,11 +25,11 @@
 
 namespace {
 
-const QString kDamaged = QStringLiteral(ORBELAIN_DAMAGED_DIR "/");
-const QByteArray kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const QByteArray kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-const QByteArray kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-const QString kSample = QStringLiteral("Hamburgefonstiv 0123");
+const QString damagedDir = QStringLiteral(ORBELAIN_DAMAGED_DIR "/");
+const QByteArray sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const QByteArray serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const QByteArray mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const QString sample = QStringLiteral("Hamburgefonstiv 0123");
 
 // Faces by name for these tests: the name says which file draws it.
 QHash<QString, QByteArray> &faceFiles()
@@ -116,13 +116,13 @@ class TestViewDrawing : public QObject
 private slots:
     void initTestCase()
     {
-        faceFiles().insert(QStringLiteral("Sans"), kSans);
-        faceFiles().insert(QStringLiteral("Serif"), kSerif);
+        faceFiles().insert(QStringLiteral("Sans"), sans);
+        faceFiles().insert(QStringLiteral("Serif"), serif);
         faceFiles().insert(QStringLiteral("Random"),
-                           QFile::encodeName(kDamaged + "glyf-random.ttf"));
+                           QFile::encodeName(damagedDir + "glyf-random.ttf"));
         faceFiles().insert(QStringLiteral("Contours"),
-                           QFile::encodeName(kDamaged + "contours.ttf"));
-        faceFiles().insert(QStringLiteral("Loca"), QFile::encodeName(kDamaged + "loca.ttf"));
+                           QFile::encodeName(damagedDir + "contours.ttf"));
+        faceFiles().insert(QStringLiteral("Loca"), QFile::encodeName(damagedDir + "loca.ttf"));
         faceFiles().insert(QStringLiteral("Missing"), "/nonexistent/font.ttf");
         for (const QByteArray &file : faceFiles())
             QVERIFY2(file.startsWith("/nonexistent") || QFile::exists(QFile::decodeName(file)),
@@ -144,8 +144,8 @@ private slots:
     // stops say its glyphs are; another face's file gives other ink.
     void drawsFromTheFaceFile()
     {
-        writeLine(*m_view, kSample, "Sans", 30, 0);
-        writeLine(*m_view, kSample, "Serif", 30, 0);
+        writeLine(*m_view, sample, "Sans", 30, 0);
+        writeLine(*m_view, sample, "Serif", 30, 0);
         const QImage image = grab(*m_view);
         if (qEnvironmentVariableIsSet("ORBELAIN_VIEW_PNG"))
             image.save(qEnvironmentVariable("ORBELAIN_VIEW_PNG"));
@@ -188,8 +188,8 @@ private slots:
     {
         QFont::insertSubstitution(QStringLiteral("Orbelain Stand-in Test"),
                                   QStringLiteral("DejaVu Serif"));
-        writeLine(*m_view, kSample, "Serif", 30, 0);
-        writeLine(*m_view, kSample, "Orbelain Stand-in Test", 30, 0);
+        writeLine(*m_view, sample, "Serif", 30, 0);
+        writeLine(*m_view, sample, "Orbelain Stand-in Test", 30, 0);
         m_view->setSelStart(m_view->textLength()); // the caret out of the lines compared
         const QImage image = grab(*m_view);
         const QRgb base = m_view->palette().color(QPalette::Base).rgb();
@@ -211,7 +211,7 @@ private slots:
     // twice as high and its 2 x 2 blocks are not all of one colour.
     void sharpOnDenserDevices()
     {
-        writeLine(*m_view, kSample, "Sans", 30, 0);
+        writeLine(*m_view, sample, "Sans", 30, 0);
         m_view->setSelStart(m_view->textLength());
         const QImage one = grab(*m_view);
         QWidget *vp = m_view->viewport();
@@ -435,7 +435,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString copy = dir.filePath(QStringLiteral("copy.ttf"));
-        QVERIFY(QFile::copy(QFile::decodeName(kSerif), copy));
+        QVERIFY(QFile::copy(QFile::decodeName(serif), copy));
         faceFiles().insert(QStringLiteral("Copy"), QFile::encodeName(copy));
         const FileStamp stamp = FileStamp::of(QFile::encodeName(copy));
         int checks = 0;
@@ -445,7 +445,7 @@ private slots:
                    FileStamp::of(QFile::encodeName(copy)) == stamp;
         });
         for (int i = 0; i < 4; ++i)
-            writeLine(*m_view, kSample, i % 2 ? "Copy" : "Sans", 30, 0);
+            writeLine(*m_view, sample, i % 2 ? "Copy" : "Sans", 30, 0);
         grab(*m_view);
         QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(1));
         QVERIFY(checks >= 1);
@@ -476,7 +476,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QByteArray source = [] {
-            QFile f(kDamaged + "clean.ttf");
+            QFile f(damagedDir + "clean.ttf");
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QVERIFY(!source.isEmpty());
@@ -491,7 +491,7 @@ private slots:
         for (int i = 0; i < Faces; ++i) {
             writeLine(*m_view, QStringLiteral("Face %1").arg(i), "Sans", 12, 0);
             for (int points : {8, 12, 30, 60})
-                writeLine(*m_view, kSample, QStringLiteral("Face %1").arg(i), points, 20);
+                writeLine(*m_view, sample, QStringLiteral("Face %1").arg(i), points, 20);
         }
         m_view->setSelStart(0);
         m_view->endUpdate();
@@ -531,7 +531,7 @@ private slots:
         FT_Library library = nullptr;
         QCOMPARE(FT_Init_FreeType(&library), 0);
         FontHandles::Library owner(library);
-        FaceFile face(library, kSans, 0);
+        FaceFile face(library, sans, 0);
         QVERIFY(face);
         QCOMPARE(FT_Set_Pixel_Sizes(face.face(), 0, 60), 0);
         GlyphBitmap upright;

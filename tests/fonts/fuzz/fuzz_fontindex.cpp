@@ -23,8 +23,8 @@
 
 namespace {
 
-const std::set<int> kCharsets = {0,   1,   2,   77,  128, 129, 130, 134, 136, 161,
-                                 162, 163, 177, 178, 186, 204, 222, 238, 255};
+const std::set<int> charsets = {0,   1,   2,   77,  128, 129, 130, 134, 136, 161,
+                                162, 163, 177, 178, 186, 204, 222, 238, 255};
 
 void check(bool ok, const char *what)
 {
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(lf.lfFaceName[0] != 0, "face name not empty");
         check(wholeCharacters(lf.lfFaceName), "face name of whole characters");
         check(wholeCharacters(e.elf.elfFullName), "full name of whole characters");
-        check(kCharsets.count(lf.lfCharSet) == 1, "a known charset");
+        check(charsets.count(lf.lfCharSet) == 1, "a known charset");
         const int pitch = lf.lfPitchAndFamily & 3;
         check(pitch == FIXED_PITCH || pitch == VARIABLE_PITCH, "a pitch");
         check(e.fontType == 0 || e.fontType == RASTER_FONTTYPE || e.fontType == TRUETYPE_FONTTYPE,
