@@ -664,7 +664,7 @@ const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &gly
     // On a device of more pixels than logical units the glyph is rendered at its pixels.
     const qreal points = run.points * scale;
     const GlyphCache::Key key{run.faceId, int(std::lround(points * 64)), glyph.glyph, glyph.turned,
-                              colour};
+                              colour,     int(std::lround(scale * 64))};
     if (const GlyphCache::Image *image = m_glyphCache.find(key))
         return image;
     FaceCache::Face *face = m_faceCache.open(run.file, run.index);

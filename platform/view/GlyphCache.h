@@ -39,10 +39,13 @@ public:
         quint32 glyph = 0;
         bool turned = false;
         QRgb colour = 0;
+        // Device pixels per logical unit, in 1/64: the same pixel size at another ratio
+        // is another image (its logical size differs).
+        int ratio = 64;
         bool operator==(const Key &o) const
         {
             return face == o.face && size == o.size && glyph == o.glyph && turned == o.turned &&
-                   colour == o.colour;
+                   colour == o.colour && ratio == o.ratio;
         }
     };
     struct Image
@@ -65,7 +68,7 @@ public:
 private:
     friend size_t qHash(const Key &k, size_t seed)
     {
-        return qHashMulti(seed, k.face, k.size, k.glyph, k.turned, k.colour);
+        return qHashMulti(seed, k.face, k.size, k.glyph, k.turned, k.colour, k.ratio);
     }
     struct Entry
     {

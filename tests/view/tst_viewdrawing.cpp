@@ -238,6 +238,33 @@ private slots:
         QVERIFY2(mixed * 5 > blocks, qPrintable(QString("%1 of %2").arg(mixed).arg(blocks)));
     }
 
+    // A glyph drawn on a plain screen and the same glyph at half the size on a screen of
+    // twice the pixels have the same pixel size; each is still drawn at its own size.
+    void scaledAndPlainDevicesKeepTheirSizes()
+    {
+        const QString text = QStringLiteral("AZaz09");
+        writeLine(*m_view, text, "Sans", 30, 0);
+        writeLine(*m_view, text, "Sans", 60, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        const QRectF row =
+            m_view->bookLayout()->blockBoundingRect(m_view->document()->firstBlock());
+        const QRect plain = ink(grab(*m_view), int(row.top()), int(std::ceil(row.bottom())), base);
+        QWidget *vp = m_view->viewport();
+        QImage two(vp->size() * 2, QImage::Format_RGB32);
+        two.setDevicePixelRatio(2);
+        vp->render(&two);
+        const QRect scaled = ink(two, int(2 * row.top()), int(std::ceil(2 * row.bottom())), base);
+        QVERIFY(!plain.isNull());
+        QVERIFY2(std::abs(scaled.width() - 2 * plain.width()) <= 4 &&
+                     std::abs(scaled.height() - 2 * plain.height()) <= 3,
+                 qPrintable(QString("%1x%2 at twice the pixels, %3x%4 plain")
+                                .arg(scaled.width())
+                                .arg(scaled.height())
+                                .arg(plain.width())
+                                .arg(plain.height())));
+    }
+
     // A click on a glyph puts the caret beside it; the selection is drawn behind the
     // glyphs it covers, and they take the highlighted text colour.
     void caretAndSelectionFollowGlyphs()
