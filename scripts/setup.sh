@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs everything the build, the program and the tests need on Debian 12.
-# Idempotent: only missing packages are installed.
+# Installs everything the build, the program and the tests need on Debian 12; with
+# --program, only what building and running the program needs (not LibreOffice, clang,
+# Xvfb or the other tools of the tests). Idempotent: only missing packages are installed.
 set -euo pipefail
 
+# What the program's build and the program itself need: the compiler and build tools,
+# Qt with its help generator, Japanese translations and window plugins, fontconfig,
+# FreeType and HarfBuzz, and a Japanese face for the windows.
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-documentation-tools libqt6help6 libqt6sql6-sqlite qt6-translations-l10n
-  qt6-l10n-tools libgl-dev
+  qt6-qpa-plugins libgl-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
-  fonts-dejavu-core fonts-ipafont-gothic fonts-vlgothic fonts-noto-cjk fonts-opensymbol
+  fonts-ipafont-gothic
+)
+case "${1:-}" in
+--program) ;;
+"") packages+=(
+  git qt6-l10n-tools
+  fonts-dejavu-core fonts-vlgothic fonts-noto-cjk fonts-opensymbol
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
   xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils
   desktop-file-utils appstream dpkg-dev file lintian man-db x11-utils
   clang libclang-rt-14-dev llvm clang-format-14
-)
+) ;;
+*) echo "usage: $0 [--program]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,7 +10,8 @@ jobs="$(nproc)"
 stage setup 600 bash scripts/setup.sh
 format_status=0
 stage format 60 bash scripts/check-format.sh || format_status=1
-stage build 420 bash scripts/build.sh build
+# The tests are built even where scripts/run.sh configured the build without them.
+stage build 420 bash scripts/build.sh build -DBUILD_TESTING=ON
 cd build
 status=$format_status
 stage tests 240 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
