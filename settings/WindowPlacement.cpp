@@ -50,7 +50,14 @@ private:
     QMargins ownFrame() const
     {
         const QWindow *handle = m_window->windowHandle();
-        return handle ? handle->frameMargins() : QMargins();
+        if (!handle)
+            return QMargins();
+        // While the window manager reparents the window, its frame may still be the
+        // 1 x 1 placeholder, and the margins derived from it negative: no frame yet.
+        const QMargins frame = handle->frameMargins();
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+            return QMargins();
+        return frame;
     }
 
     void place(const QMargins &frame)

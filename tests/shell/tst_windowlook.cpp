@@ -113,10 +113,14 @@ QList<TextControl> textControls()
     return list;
 }
 
-// Reaches QTabBar's option of one tab, as the bar paints it.
+// Reaches QTabBar's protected option of one tab, as the bar paints it. Through a pointer
+// to QTabBar's own member: casting the bar to a subclass it is not would be undefined.
 struct TabBarPeek : QTabBar
 {
-    using QTabBar::initStyleOption;
+    static void optionOf(const QTabBar *bar, QStyleOptionTab *option, int index)
+    {
+        (bar->*&TabBarPeek::initStyleOption)(option, index);
+    }
 };
 
 } // namespace
@@ -324,11 +328,11 @@ private slots:
         QTabWidget *pages = window == 2 ? Form2->PageControl1 : Form3->PageControl1;
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        auto *bar = static_cast<TabBarPeek *>(pages->tabBar());
+        QTabBar *bar = pages->tabBar();
         const QFontMetrics metrics(bar->font());
         for (int i = 0; i < bar->count(); ++i) {
             QStyleOptionTab option;
-            bar->initStyleOption(&option, i);
+            TabBarPeek::optionOf(bar, &option, i);
             option.rect.moveTopLeft(QPoint(0, 0));
             option.state &= ~QStyle::State_HasFocus; // the caption's ink alone
             auto paint = [&](const QString &text) {
