@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
+#include "platform/fonts/FontIndex.h"
+#include "platform/view/BookFormat.h"
 #include "platform/view/BookText.h"
 #include "platform/view/RtfWriter.h"
 
@@ -75,7 +78,9 @@ QByteArray expectedAnsi(const QString &text)
     return out;
 }
 
-// What the view reports for one character.
+// What the RTF should name for one character: the face the view reports, or, for text
+// without a face of its own, the book's default face, the Japanese interface face (not
+// the family that draws the view's font here).
 struct CharFormat
 {
     QString face;
@@ -87,6 +92,10 @@ CharFormat formatAt(TRichEdit &view, int position)
 {
     view.setSelStart(position);
     view.setSelLength(1);
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position + 1); // the format of the character before the cursor
+    if (!cursor.charFormat().hasProperty(BookFormat::FaceName))
+        return {FontIndex::proportionalInterfaceFace(), view.selSize(), 128}; // SHIFTJIS_CHARSET
     return {view.selFaceName(), view.selSize(), view.selCharset()};
 }
 
