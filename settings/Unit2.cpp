@@ -17,6 +17,9 @@ namespace {
 
 // Rows of the font lists, in pixels.
 constexpr int fontItemHeight = 12;
+// A heading size below the smallest is replaced on OK.
+constexpr int smallestHeadingSize = 8;
+const QString replacedHeadingSize = QStringLiteral("9");
 
 void setEnabledAll(std::initializer_list<QWidget *> widgets, bool enabled)
 {
@@ -103,8 +106,8 @@ void TForm2::Button2Click()
     // Every size edit, enabled or not, must convert before anything is committed; the
     // conversion error ends the handler with the dialog still open.
     for (std::int32_t i = 0; i < EditCount; ++i) {
-        if (strToInt(EditSlots[i]->text()) < 8)
-            EditSlots[i]->setText(QStringLiteral("9"));
+        if (strToInt(EditSlots[i]->text()) < smallestHeadingSize)
+            EditSlots[i]->setText(replacedHeadingSize);
     }
     CommitControls();
     accept();

@@ -15,6 +15,8 @@
 namespace {
 constexpr int popupWidth = 340;
 constexpr QPoint besidePointer(12, 16);
+// Room around the text, on both sides together.
+constexpr int popupMargins = 8;
 } // namespace
 
 HelpPopup::HelpPopup(const HelpFile &file, QWidget *parent)
@@ -41,7 +43,7 @@ void HelpPopup::showTopic(const QUrl &url, const QPoint &pointer)
     const std::unique_ptr<QTextDocument> measure(m_browser->document()->clone());
     measure->setTextWidth(popupWidth);
     const int height = qCeil(measure->size().height());
-    QRect area(pointer + besidePointer, QSize(popupWidth + 8, height + 8));
+    QRect area(pointer + besidePointer, QSize(popupWidth + popupMargins, height + popupMargins));
     if (const QScreen *screen = QGuiApplication::screenAt(pointer)) {
         const QRect available = screen->availableGeometry();
         area.setHeight(std::min(area.height(), available.height()));

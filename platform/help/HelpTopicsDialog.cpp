@@ -19,6 +19,10 @@
 
 namespace {
 
+// The dialog opens at this size: the contents tree and a list of found topics fit without
+// scrolling sideways.
+constexpr QSize initialSize(420, 460);
+
 QString withoutSeparators(QString text)
 {
     return text.remove(QChar(0x200B));
@@ -48,7 +52,7 @@ HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, const HelpFile &file, QW
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addWidget(buttons);
-    resize(420, 460);
+    resize(initialSize);
 }
 
 QWidget *HelpTopicsDialog::createContentsPage()
