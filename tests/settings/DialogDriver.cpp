@@ -133,4 +133,26 @@ void helpByWhatsThis(QWidget *control)
         QWhatsThis::leaveWhatsThisMode();
 }
 
+void checkPopUpHelp(QDialog *dialog, QWidget *control, bool byF1, int context)
+{
+    const QString helpFile = QStringLiteral("/opt/orbelain/Orbelain.HLP");
+    Application()->setHelpFile(helpFile);
+    HelpRequests help;
+    if (byF1)
+        helpByF1(control);
+    else
+        helpByWhatsThis(control);
+
+    QVERIFY(dialog->isVisible());
+    if (context == 0) {
+        QVERIFY(help.made.isEmpty());
+        return;
+    }
+    QCOMPARE(help.made.size(), 1);
+    QCOMPARE(help.made[0].window, dialog);
+    QCOMPARE(help.made[0].helpFile, helpFile);
+    QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
+    QCOMPARE(help.made[0].data, quintptr(context));
+}
+
 } // namespace DialogDriver

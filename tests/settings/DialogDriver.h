@@ -62,4 +62,10 @@ struct HelpRequests
 void helpByF1(QWidget *control);
 void helpByWhatsThis(QWidget *control);
 
+// Asks for help on a control of the open dialog, by F1 or by "what's this", and checks
+// what reached the help viewer: one request of the dialog for the pop-up topic `context`
+// of the application's help file, or none for context 0; the dialog stays open. A failed
+// check fails the running test.
+void checkPopUpHelp(QDialog *dialog, QWidget *control, bool byF1, int context);
+
 } // namespace DialogDriver

@@ -941,10 +941,6 @@ private slots:
         QFETCH(QString, page);
         QFETCH(bool, byF1);
         QFETCH(int, context);
-        const QString helpFile = QStringLiteral("/opt/orbelain/Orbelain.HLP");
-        Application()->setHelpFile(helpFile);
-        HelpRequests help;
-
         QVERIFY(open(Form2));
         showPage(widget(page));
         // The font lists and size edits take the focus only while "指定" is chosen.
@@ -955,21 +951,7 @@ private slots:
         QWidget *target = control == QLatin1String("tabBar")
                               ? static_cast<QWidget *>(Form2->PageControl1->tabBar())
                               : widget(control);
-        if (byF1)
-            helpByF1(target);
-        else
-            helpByWhatsThis(target);
-
-        QVERIFY(Form2->isVisible());
-        if (context == 0) {
-            QVERIFY(help.made.isEmpty());
-        } else {
-            QCOMPARE(help.made.size(), 1);
-            QCOMPARE(help.made[0].window, Form2);
-            QCOMPARE(help.made[0].helpFile, helpFile);
-            QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
-            QCOMPARE(help.made[0].data, quintptr(context));
-        }
+        checkPopUpHelp(Form2, target, byF1, context);
         Form2->reject();
     }
 

@@ -753,10 +753,6 @@ private slots:
         QFETCH(QString, page);
         QFETCH(bool, byF1);
         QFETCH(int, context);
-        const QString helpFile = QStringLiteral("/opt/orbelain/Orbelain.HLP");
-        Application()->setHelpFile(helpFile);
-        HelpRequests help;
-
         QVERIFY(open(Form3));
         showPage(widget(page));
         // The custom edits take the focus only while "指定" is chosen.
@@ -768,21 +764,7 @@ private slots:
         QWidget *target = control == QLatin1String("tabBar")
                               ? static_cast<QWidget *>(Form3->PageControl1->tabBar())
                               : widget(control);
-        if (byF1)
-            helpByF1(target);
-        else
-            helpByWhatsThis(target);
-
-        QVERIFY(Form3->isVisible());
-        if (context == 0) {
-            QVERIFY(help.made.isEmpty());
-        } else {
-            QCOMPARE(help.made.size(), 1);
-            QCOMPARE(help.made[0].window, Form3);
-            QCOMPARE(help.made[0].helpFile, helpFile);
-            QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
-            QCOMPARE(help.made[0].data, quintptr(context));
-        }
+        checkPopUpHelp(Form3, target, byF1, context);
         Form3->reject();
     }
 
