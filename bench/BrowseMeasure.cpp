@@ -442,6 +442,10 @@ bool measureWalk(Walk walk, const Budget &budget, QJsonObject &out)
     TRichEdit *view = Form1->RichEdit1;
     Form1->resize(1200, 1000);
     settle(view);
+    if (Form1->size() != QSize(1200, 1000)) {
+        qWarning("the main window did not take the walk's size");
+        return false;
+    }
     out[QStringLiteral("viewport")] =
         QJsonArray{view->viewport()->width(), view->viewport()->height()};
     switch (walk) {

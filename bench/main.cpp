@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -124,12 +125,18 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     timer.restart();
     const Started started = startProgram(); // as the program starts
     createForms();
-    Form1->resize(800, 600);
     Form1->show();
     Form1->activateWindow();
     if (!QTest::qWaitForWindowActive(Form1))
         throw std::runtime_error("the main window was never activated");
     out[QStringLiteral("windowsMs")] = ms(timer.nsecsElapsed());
+    // The run's window, once shown: the main window sizes itself as it is first shown.
+    Form1->resize(800, 600);
+    QCoreApplication::processEvents();
+    if (Form1->size() != QSize(800, 600))
+        throw std::runtime_error("the main window did not take the run's size");
+    const QWidget *viewport = Form1->RichEdit1->viewport();
+    out[QStringLiteral("runViewport")] = QJsonArray{viewport->width(), viewport->height()};
 
     for (QCheckBox *box :
          {Form1->CheckBox8pt, Form1->CheckBox12pt, Form1->CheckBox30pt, Form1->CheckBox60pt})

@@ -101,6 +101,8 @@ def main():
     row("  Qt's first font lookup", "qtFirstFontMs")
     row("  our font index", "fontIndexMs")
     row("  the five windows", "windowsMs")
+    row("Run's viewport (800 × 600 window)", unit="",
+        get=lambda r: "%d × %d" % tuple(r["runViewport"]) if "runViewport" in r else None)
     row("Run (F5 to the first painted book)", "runMs")
     row("  listing pass", "listingMs")
     row("  classify-and-write loop", "loopMs")
