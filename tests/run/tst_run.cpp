@@ -8,6 +8,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
 #include "platform/view/RichEdit.h"
+#include "ProgramState.h"
 #include "RunDriver.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
@@ -142,9 +143,8 @@ private slots:
     }
     void cleanup()
     {
-        destroyForms();
+        m_state.reset();
         removeFabricatedFonts();
-        setClock({});
     }
 
     void freshStartWritesTheDefaultBook()
@@ -620,6 +620,9 @@ private slots:
         verifyFinished(o.states[0], count);
         QCOMPARE(Form1->RichEdit1->lineCount(), count);
     }
+
+private:
+    const ProgramState m_state; // taken after start-up, as the test is made in main()
 };
 
 int main(int argc, char *argv[])
