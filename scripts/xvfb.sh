@@ -3,7 +3,11 @@
 # kills it). FOLDER receives the display number and the server's log.
 start_xvfb() {
     local screen="$1" folder="$2"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+    # -noreset: an X server resets when its last client leaves, and refuses connections
+    # while it does; a probe (xdotool, xprop) that ends just before the program connects
+    # would leave the program without a display.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$folder/display" \
+        2>"$folder/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$folder/display" ] && break
