@@ -22,6 +22,7 @@
 #include "Memory.h"
 #include "platform/core/Application.h"
 #include "platform/core/SaveDialog.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/Unit5.h"
 #include "shell/Unit1.h"
@@ -93,7 +94,7 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     std::vector<qint64> pumps;
     pumps.reserve(size_t(expectedFamilies) + 1);
     std::array<int, 3> categories{};
-    Form5->setBeforeMessagePump([&](int written) {
+    Seams::setMessagePumpHook(*Form5, [&](int written) {
         pumps.push_back(clock.nsecsElapsed());
         if (written > 0)
             ++categories.at(size_t(Form5->FontCategory));
@@ -128,7 +129,7 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     waitForPaint(painted);
     const qint64 firstPaint = clock.nsecsElapsed();
     Memory::record(Memory::sample(), QStringLiteral("afterRun"), out);
-    Form5->setBeforeMessagePump({});
+    Seams::setMessagePumpHook(*Form5, {});
 
     const int listed = Form1->ListBox1->count();
     if (pumps.size() != size_t(listed) + 1 || returned < 0 || shown.at() < 0) {
@@ -223,7 +224,7 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     const QString target = QDir(saveFolder).filePath(QStringLiteral("book.rtf"));
     QFile::remove(target);
     qint64 accepted = -1;
-    Form1->SaveDialog1->setDialogHook([&](QFileDialog *dialog) {
+    Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         auto *buttons = dialog->findChild<QDialogButtonBox *>();
         QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
@@ -241,7 +242,7 @@ bool measureRun(int expectedFamilies, const QString &saveFolder, QJsonObject &ou
     if (!triggerEnabled(Form1->FileMenuSaveAs, "Save As"))
         return false;
     const qint64 saved = clock.nsecsElapsed();
-    Form1->SaveDialog1->setDialogHook({});
+    Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
     const qint64 fileSize = QFileInfo(target).size();
     out[QStringLiteral("saveAsMs")] = ms(saved - t);
     out[QStringLiteral("saveAfterDialogMs")] = accepted < 0 ? -1.0 : ms(saved - accepted);

@@ -7,6 +7,7 @@
 #include "platform/core/ListBox.h"
 #include "platform/core/NameOrder.h"
 #include "platform/core/SysUtils.h"
+#include "platform/seams/Seams.h"
 
 class TestCore : public QObject
 {
@@ -70,9 +71,9 @@ private slots:
 
     void clockCanBeSetAndRestored()
     {
-        setClock([] { return QDateTime(QDate(2005, 3, 4), QTime(1, 2)); });
+        Seams::setClockHook([] { return QDateTime(QDate(2005, 3, 4), QTime(1, 2)); });
         QCOMPARE(now().date().year(), 2005);
-        setClock({});
+        Seams::setClockHook({});
         QVERIFY(qAbs(now().secsTo(QDateTime::currentDateTime())) < 5);
     }
 

@@ -18,6 +18,7 @@
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
+#include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -96,14 +97,14 @@ private slots:
     {
         QElapsedTimer timer;
         qint64 opened = -1;
-        Form1->SaveDialog1->setDialogHook([&](QFileDialog *dialog) {
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
             if (!dialog->grab().isNull())
                 opened = timer.elapsed();
             dialog->reject();
         });
         timer.start();
         Form1->FileMenuSaveAs->trigger();
-        Form1->SaveDialog1->setDialogHook({});
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
         qInfo("first Save As dialog drawn in %lld ms", opened);
         QVERIFY(opened >= 0);
         QVERIFY2(opened < limitMs, qPrintable(QString::number(opened)));

@@ -30,6 +30,7 @@
 #include "platform/core/InterfaceCharacters.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
+#include "platform/seams/Seams.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -306,7 +307,7 @@ private slots:
         bool dialogSeen = false;
         bool folderListed = false;
         bool overwriteSeen = false;
-        Form1->SaveDialog1->setDialogHook([&](QFileDialog *dialog) {
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
             dialog->setDirectory(folder.path());
             // The folder is listed by a thread of the file dialog's model.
             folderListed = QTest::qWaitFor(
@@ -328,7 +329,7 @@ private slots:
             dialog->reject();
         });
         Form1->FileMenuSaveAs->trigger();
-        Form1->SaveDialog1->setDialogHook({});
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
         QVERIFY(dialogSeen);
         QVERIFY(folderListed);
         QVERIFY(overwriteSeen);

@@ -22,6 +22,7 @@
 #include "platform/core/Application.h"
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 
 namespace {
 
@@ -122,9 +123,10 @@ private:
 void TestHelpKeys::initTestCase()
 {
     Application()->setHelpFile(helpFile);
-    setHelpRecorder([this](QWidget *window, const QString &file, unsigned command, quintptr data) {
-        m_requests.append({window, file, command, data});
-    });
+    Seams::setHelpHook(
+        [this](QWidget *window, const QString &file, unsigned command, quintptr data) {
+            m_requests.append({window, file, command, data});
+        });
 }
 
 void TestHelpKeys::init()

@@ -31,6 +31,7 @@
 #include "platform/help/HelpViewer.h"
 #include "platform/help/HelpWindow.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 
 namespace {
 
@@ -194,11 +195,11 @@ private:
 void TestHelpViewer::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(builtHelpFile), qPrintable(builtHelpFile));
-    Application()->setMessageBoxHandler(
-        [this](const QString &text, const QString &, unsigned flags) {
-            m_messages << text;
-            return (flags & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
-        });
+    Seams::setMessageBoxHook(*Application(),
+                             [this](const QString &text, const QString &, unsigned flags) {
+                                 m_messages << text;
+                                 return (flags & 0x0F) == MB_OKCANCEL ? IDCANCEL : IDOK;
+                             });
 }
 
 void TestHelpViewer::init()

@@ -16,6 +16,7 @@
 #include "platform/core/Application.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 #include "samplebook/Unit5.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
@@ -58,7 +59,7 @@ private:
 
     void record()
     {
-        setHelpRecorder(
+        Seams::setHelpHook(
             [this](QWidget *window, const QString &file, unsigned command, quintptr data) {
                 m_requests.append({window, file, command, data});
             });
@@ -77,10 +78,11 @@ private slots:
     {
         m_requests.clear();
         m_messages.clear();
-        Application()->setMessageBoxHandler([this](const QString &text, const QString &, unsigned) {
-            m_messages << text;
-            return IDOK;
-        });
+        Seams::setMessageBoxHook(*Application(),
+                                 [this](const QString &text, const QString &, unsigned) {
+                                     m_messages << text;
+                                     return IDOK;
+                                 });
         record();
         createForms();
         Form1->show();
@@ -91,7 +93,7 @@ private slots:
     {
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
-        setHelpRecorder({});
+        Seams::setHelpHook({});
         HelpViewer::instance()->release();
         destroyForms();
     }
@@ -225,7 +227,7 @@ private slots:
     {
         int pressed = 0;
         // During the run...
-        Form5->setBeforeMessagePump([&](int written) {
+        Seams::setMessagePumpHook(*Form5, [&](int written) {
             if (written == 0) {
                 pressF1(Form5);
                 ++pressed;
@@ -253,7 +255,7 @@ private slots:
     // program carries on.
     void missingHelpFile()
     {
-        setHelpRecorder({});
+        Seams::setHelpHook({});
         QVERIFY(!QFileInfo::exists(Application()->helpFile()));
         Form1->HelpMenuContents->trigger();
         QCOMPARE(m_messages.size(), 1);

@@ -9,6 +9,7 @@
 
 #include "catalogue/FontCatalogue.h"
 #include "platform/core/Cp932.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/Unit5.h"
 #include "shell/Unit1.h"
@@ -42,7 +43,7 @@ Snapshot snapshot()
 Outcome run(PumpHook beforePump, int presses, std::function<void()> atEnd)
 {
     Outcome outcome;
-    Form5->setBeforeMessagePump(std::move(beforePump));
+    Seams::setMessagePumpHook(*Form5, std::move(beforePump));
 
     // Fires in every event loop, the run's own pumps included; acts only once the run
     // has returned and the dialog waits in its modal loop.
@@ -68,7 +69,7 @@ Outcome run(PumpHook beforePump, int presses, std::function<void()> atEnd)
     watchdog.setInterval(60000);
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         outcome.timedOut = true;
-        Form5->setBeforeMessagePump({});
+        Seams::setMessagePumpHook(*Form5, {});
         for (int i = 0; i < 3 && Form5->isVisible(); ++i)
             Form5->Button1Click();
     });
@@ -77,7 +78,7 @@ Outcome run(PumpHook beforePump, int presses, std::function<void()> atEnd)
     Form1->RunMenuRun->trigger();
 
     outcome.closed = !Form5->isVisible();
-    Form5->setBeforeMessagePump({});
+    Seams::setMessagePumpHook(*Form5, {});
     return outcome;
 }
 
@@ -141,15 +142,16 @@ QString describe(const QList<Line> &lines)
 
 MessageBoxes::MessageBoxes()
 {
-    Application()->setMessageBoxHandler([this](const QString &text, const QString &, unsigned) {
-        texts.append(text);
-        return IDOK;
-    });
+    Seams::setMessageBoxHook(*Application(),
+                             [this](const QString &text, const QString &, unsigned) {
+                                 texts.append(text);
+                                 return IDOK;
+                             });
 }
 
 MessageBoxes::~MessageBoxes()
 {
-    Application()->setMessageBoxHandler({});
+    Seams::setMessageBoxHook(*Application(), {});
 }
 
 } // namespace RunDriver

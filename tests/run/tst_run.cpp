@@ -8,6 +8,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
 #include "platform/view/RichEdit.h"
+#include "platform/seams/Seams.h"
 #include "ProgramState.h"
 #include "RunDriver.h"
 #include "samplebook/Unit5.h"
@@ -434,11 +435,12 @@ private slots:
     {
         MessageBoxes boxes;
         TCursor cursorAtError = crHourGlass;
-        Application()->setMessageBoxHandler([&](const QString &text, const QString &, unsigned) {
-            boxes.texts.append(text);
-            cursorAtError = Application()->screenCursor();
-            return IDOK;
-        });
+        Seams::setMessageBoxHook(*Application(),
+                                 [&](const QString &text, const QString &, unsigned) {
+                                     boxes.texts.append(text);
+                                     cursorAtError = Application()->screenCursor();
+                                     return IDOK;
+                                 });
         const Outcome o = run([](int written) {
             if (written == 2)
                 throw EConvertError(QStringLiteral("broken"));
@@ -512,7 +514,7 @@ private slots:
     void dialogLayout()
     {
         destroyForms();
-        setClock([] { return QDateTime(QDate(1997, 5, 1), QTime(12, 0)); });
+        Seams::setClockHook([] { return QDateTime(QDate(1997, 5, 1), QTime(12, 0)); });
         createForms();
         QCOMPARE(Form5->windowTitle(), QStringLiteral("Orbelain97"));
         QCOMPARE(Form5->size(), QSize(305, 121));

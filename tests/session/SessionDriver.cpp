@@ -22,6 +22,7 @@
 #include "platform/help/HelpTopicsDialog.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/help/HelpWindow.h"
+#include "platform/seams/Seams.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -89,20 +90,20 @@ void runSession()
     // Save As twice: the second dialog shows the view mode chosen in the first, which Qt
     // keeps in its settings.
     const QString book = QDir::home().filePath(QStringLiteral("ORBELAIN.RTF"));
-    Form1->SaveDialog1->setDialogHook([book](QFileDialog *dialog) {
+    Seams::setSaveDialogHook(*Form1->SaveDialog1, [book](QFileDialog *dialog) {
         dialog->setViewMode(QFileDialog::List);
         dialog->selectFile(book);
         QMetaObject::invokeMethod(dialog, &QDialog::accept);
     });
     Form1->FileMenuSaveAsClick();
     report(QFileInfo(book).size() > 0 ? QStringLiteral("saved") : QStringLiteral("not saved"));
-    Form1->SaveDialog1->setDialogHook([](QFileDialog *dialog) {
+    Seams::setSaveDialogHook(*Form1->SaveDialog1, [](QFileDialog *dialog) {
         report(dialog->viewMode() == QFileDialog::List ? QStringLiteral("view mode kept")
                                                        : QStringLiteral("view mode lost"));
         dialog->reject();
     });
     Form1->FileMenuSaveAsClick();
-    Form1->SaveDialog1->setDialogHook({});
+    Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
 
     HelpViewer *viewer = HelpViewer::instance();
     Form1->HelpMenuContentsClick();
@@ -149,7 +150,7 @@ void runSession()
 void startSessionTest()
 {
     // A message box would wait for a user: it is reported and answered instead.
-    Application()->setMessageBoxHandler([](const QString &text, const QString &, unsigned) {
+    Seams::setMessageBoxHook(*Application(), [](const QString &text, const QString &, unsigned) {
         report(QStringLiteral("message: %1").arg(text));
         return IDOK;
     });

@@ -13,6 +13,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 
 namespace DialogDriver {
 
@@ -92,21 +93,21 @@ void retype(QLineEdit *edit, const QString &text)
 
 MessageBoxes::MessageBoxes()
 {
-    Application()->setMessageBoxHandler(
-        [this](const QString &text, const QString &caption, unsigned flags) {
-            shown.append({text, caption, flags});
-            return int(IDOK);
-        });
+    Seams::setMessageBoxHook(*Application(),
+                             [this](const QString &text, const QString &caption, unsigned flags) {
+                                 shown.append({text, caption, flags});
+                                 return int(IDOK);
+                             });
 }
 
 MessageBoxes::~MessageBoxes()
 {
-    Application()->setMessageBoxHandler({});
+    Seams::setMessageBoxHook(*Application(), {});
 }
 
 HelpRequests::HelpRequests()
 {
-    setHelpRecorder(
+    Seams::setHelpHook(
         [this](QWidget *window, const QString &helpFile, unsigned command, quintptr data) {
             made.append({window, helpFile, command, data});
         });
@@ -114,7 +115,7 @@ HelpRequests::HelpRequests()
 
 HelpRequests::~HelpRequests()
 {
-    setHelpRecorder({});
+    Seams::setHelpHook({});
 }
 
 void helpByF1(QWidget *control)

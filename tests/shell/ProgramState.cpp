@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 
 namespace {
@@ -35,7 +36,7 @@ void ProgramState::reset() const
     if (TApplication *app = Application()) {
         app->setOnIdle({});
         app->setOnHint({});
-        app->setMessageBoxHandler({});
+        Seams::setMessageBoxHook(*app, {});
         app->setScreenCursor(crDefault);
         app->setTitle(m_title);
         app->setHelpFile(m_helpFile);
@@ -44,7 +45,7 @@ void ProgramState::reset() const
         viewer->setRecorder({});
         viewer->release();
     }
-    setClock({});
+    Seams::setClockHook({});
     for (const QString &family : QFont::substitutions()) {
         if (!m_substitutions.contains(family))
             QFont::removeSubstitutions(family);

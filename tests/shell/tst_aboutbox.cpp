@@ -7,6 +7,7 @@
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
+#include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 #include "shell/Unit4.h"
@@ -18,14 +19,14 @@ class TestAboutBox : public QObject
 private slots:
     void init()
     {
-        setClock([] { return QDateTime(QDate(2005, 6, 1), QTime(12, 0)); });
+        Seams::setClockHook([] { return QDateTime(QDate(2005, 6, 1), QTime(12, 0)); });
         createForms();
         Form1->show();
     }
     void cleanup()
     {
         destroyForms();
-        setClock({});
+        Seams::setClockHook({});
     }
 
     void captionCarriesTheStartYear()

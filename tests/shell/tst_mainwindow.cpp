@@ -20,6 +20,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
+#include "platform/seams/Seams.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -83,8 +84,8 @@ private slots:
     {
         boxes.clear();
         answer = IDOK;
-        Application()->setMessageBoxHandler(
-            [this](const QString &text, const QString &caption, unsigned flags) {
+        Seams::setMessageBoxHook(
+            *Application(), [this](const QString &text, const QString &caption, unsigned flags) {
                 boxes.append({text, caption, flags});
                 return answer;
             });
@@ -96,7 +97,7 @@ private slots:
     void cleanup()
     {
         destroyForms();
-        setClock({});
+        Seams::setClockHook({});
         QApplication::clipboard()->clear();
     }
 
@@ -260,7 +261,7 @@ private slots:
         QFETCH(int, year);
         QFETCH(QString, title);
         destroyForms();
-        setClock([year] { return QDateTime(QDate(year, 6, 1), QTime(12, 0)); });
+        Seams::setClockHook([year] { return QDateTime(QDate(year, 6, 1), QTime(12, 0)); });
         createForms();
         QCOMPARE(Form1->windowTitle(), title);
         QCOMPARE(Application()->title(), title);
@@ -392,8 +393,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         Form1->RichEdit1->appendLine(QStringLiteral("見本 {x}"));
-        Form1->SaveDialog1->setDialogHook(
-            [&](QFileDialog *d) { typeIntoSaveDialog(d, dir.filePath(typed)); });
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            typeIntoSaveDialog(d, dir.filePath(typed));
+        });
         Form1->FileMenuSaveAs->trigger();
         QCOMPARE(boxes.size(), 0);
         const QByteArray rtf = readFile(dir.filePath(written));
@@ -419,7 +421,7 @@ private slots:
             f.write("old content");
         }
         Form1->RichEdit1->appendLine(QStringLiteral("new"));
-        Form1->SaveDialog1->setDialogHook([&](QFileDialog *d) {
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
             typeIntoSaveDialog(d, target, replace ? QMessageBox::Yes : QMessageBox::No);
             if (!replace)
                 QTimer::singleShot(200, d, [d] { d->reject(); });
@@ -436,7 +438,8 @@ private slots:
         // No one can create a file in /proc/self, not even root (CI runs as root).
         const QString target = QStringLiteral("/proc/self/book.rtf");
         Form1->RichEdit1->appendLine(QStringLiteral("kept"));
-        Form1->SaveDialog1->setDialogHook([&](QFileDialog *d) { typeIntoSaveDialog(d, target); });
+        Seams::setSaveDialogHook(*Form1->SaveDialog1,
+                                 [&](QFileDialog *d) { typeIntoSaveDialog(d, target); });
         Form1->FileMenuSaveAs->trigger();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("ﾌｧｲﾙ %1 を作成できません.").arg(target));
@@ -452,11 +455,12 @@ private slots:
         QTemporaryDir dir;
         Form1->RichEdit1->appendLine(QStringLiteral("x"));
         QCOMPARE(Form1->SaveDialog1->fileName(), QStringLiteral("ORBELAIN.RTF"));
-        Form1->SaveDialog1->setDialogHook(
-            [&](QFileDialog *d) { typeIntoSaveDialog(d, dir.filePath(QStringLiteral("a"))); });
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            typeIntoSaveDialog(d, dir.filePath(QStringLiteral("a")));
+        });
         Form1->FileMenuSaveAs->trigger();
         QString proposed;
-        Form1->SaveDialog1->setDialogHook([&](QFileDialog *d) {
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
             proposed = d->selectedFiles().value(0);
             d->reject();
         });

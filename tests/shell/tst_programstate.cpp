@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -50,7 +51,7 @@ private slots:
         QVERIFY(!standIn.isEmpty()); // start-up mapped it
 
         int boxes = 0;
-        app->setMessageBoxHandler([&](const QString &, const QString &, unsigned) {
+        Seams::setMessageBoxHook(*app, [&](const QString &, const QString &, unsigned) {
             ++boxes;
             return 1;
         });
@@ -60,8 +61,8 @@ private slots:
             done = true;
         });
         int helps = 0;
-        setHelpRecorder([&](QWidget *, const QString &, unsigned, quintptr) { ++helps; });
-        setClock([] { return QDateTime(QDate(1999, 1, 1), QTime(0, 0)); });
+        Seams::setHelpHook([&](QWidget *, const QString &, unsigned, quintptr) { ++helps; });
+        Seams::setClockHook([] { return QDateTime(QDate(1999, 1, 1), QTime(0, 0)); });
         app->setTitle(QStringLiteral("changed"));
         app->setHelpFile(QStringLiteral("/nowhere.hlp"));
         app->setScreenCursor(crHourGlass);

@@ -21,6 +21,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/help/WinHelp.h"
+#include "platform/seams/Seams.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
@@ -245,7 +246,7 @@ private slots:
     void greyedMenuItemsHighlightWithHintAndHelp()
     {
         QList<unsigned> requests;
-        setHelpRecorder([&](QWidget *, const QString &, unsigned command, quintptr data) {
+        Seams::setHelpHook([&](QWidget *, const QString &, unsigned command, quintptr data) {
             requests << command << unsigned(data);
         });
         Application()->idle(); // greys the commands of the empty view
@@ -287,7 +288,7 @@ private slots:
         QCOMPARE(Form1->PopupMenu1->style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled,
                                                        nullptr, Form1->PopupMenu1),
                  QApplication::style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled));
-        setHelpRecorder({});
+        Seams::setHelpHook({});
     }
 
     // A run over no family ends at 0 of 0: an empty bar, not Qt's busy one.

@@ -11,6 +11,7 @@
 
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/BookLayout.h"
 
 namespace {
@@ -44,7 +45,7 @@ private slots:
     void initTestCase()
     {
         m_view = std::make_unique<TRichEdit>();
-        m_view->setFaceResolver(testFace);
+        Seams::setFaceResolverHook(*m_view, testFace);
         m_view->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         m_view->resize(640, 480);
         m_view->show();
@@ -230,7 +231,7 @@ private slots:
         int requests = 0;
         connect(&window, &QWidget::customContextMenuRequested, [&] { ++requests; });
         TRichEdit view(&window);
-        view.setFaceResolver(testFace);
+        Seams::setFaceResolverHook(view, testFace);
         writeLine(view, "abc", "DejaVu Sans", 12, 0);
         window.resize(300, 200);
         view.resize(300, 200);

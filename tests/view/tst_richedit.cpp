@@ -12,6 +12,7 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/BookLayout.h"
 #include "platform/view/ClipboardData.h"
@@ -41,7 +42,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        m_view->setFaceResolver(testFace);
+        Seams::setFaceResolverHook(*m_view, testFace);
     }
     void cleanup() { m_view.reset(); }
 
@@ -379,7 +380,7 @@ private slots:
             for (int run = 0; run < 3; ++run) {
                 TRichEdit view;
                 // Each face draws with a family of its own, as installed families do.
-                view.setFaceResolver([](const QString &face) {
+                Seams::setFaceResolverHook(view, [](const QString &face) {
                     TRichEdit::FaceData data = testFace(face);
                     data.drawFont.setFamily(face);
                     return data;

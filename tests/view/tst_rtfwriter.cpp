@@ -8,6 +8,7 @@
 #include "RtfReader.h"
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/RtfWriter.h"
 
@@ -19,7 +20,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        m_view->setFaceResolver(testFace);
+        Seams::setFaceResolverHook(*m_view, testFace);
         m_view->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     }
     void cleanup() { m_view.reset(); }

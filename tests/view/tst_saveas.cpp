@@ -23,6 +23,7 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/StatusBar.h"
+#include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -172,16 +173,16 @@ private:
     // Runs Save As onto path through the dialog; confirmed runs once the name is chosen.
     void saveAs(const QString &path, const std::function<void()> &confirmed = {})
     {
-        Form1->SaveDialog1->setDialogHook(
-            [&](QFileDialog *d) { typeIntoSaveDialog(d, path, confirmed); });
+        Seams::setSaveDialogHook(*Form1->SaveDialog1,
+                                 [&](QFileDialog *d) { typeIntoSaveDialog(d, path, confirmed); });
         Form1->FileMenuSaveAs->trigger();
-        Form1->SaveDialog1->setDialogHook({});
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
     }
 
     // The next Save As, without a fault, writes the whole book.
     void nextSaveAsWorks(const QString &path)
     {
-        Form1->RichEdit1->setSaveWriter(nullptr);
+        Seams::setSaveWriterHook(*Form1->RichEdit1, nullptr);
         boxes.clear();
         saveAs(path);
         QCOMPARE(boxes.size(), 0);
@@ -201,8 +202,8 @@ private slots:
     void init()
     {
         boxes.clear();
-        Application()->setMessageBoxHandler(
-            [this](const QString &text, const QString &caption, unsigned flags) {
+        Seams::setMessageBoxHook(
+            *Application(), [this](const QString &text, const QString &caption, unsigned flags) {
                 boxes.append({text, caption, flags});
                 return IDOK;
             });
@@ -210,7 +211,7 @@ private slots:
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
         TRichEdit &view = *Form1->RichEdit1;
-        view.setFaceResolver(testFace);
+        Seams::setFaceResolverHook(view, testFace);
         writeLine(view, "IPAゴシック", "IPAゴシック", 12, 0);
         // Large enough to fill the small disk below.
         for (int i = 0; i < 600; ++i)
@@ -260,7 +261,7 @@ private slots:
         if (oldFile)
             QVERIFY(writeFile(path, "old book"));
         int calls = 0;
-        Form1->RichEdit1->setSaveWriter(failingAfter(share, &calls));
+        Seams::setSaveWriterHook(*Form1->RichEdit1, failingAfter(share, &calls));
         saveAs(path);
         QCOMPARE(calls, 1);
         expectBox(cannotWrite);
@@ -328,10 +329,11 @@ private slots:
         const QString path = folder + "/book.rtf";
         const auto removeFolder = [this] { QDir(folder).removeRecursively(); };
         if (duringWrite) {
-            Form1->RichEdit1->setSaveWriter([&](QIODevice &file, const QByteArray &data) {
-                removeFolder();
-                return file.write(data) == data.size();
-            });
+            Seams::setSaveWriterHook(*Form1->RichEdit1,
+                                     [&](QIODevice &file, const QByteArray &data) {
+                                         removeFolder();
+                                         return file.write(data) == data.size();
+                                     });
             saveAs(path);
         } else {
             saveAs(path, removeFolder);
@@ -397,7 +399,7 @@ private slots:
         AsUser user;
         if (!user.ok())
             QSKIP("cannot run as an ordinary user");
-        Form1->RichEdit1->setSaveWriter(failingAfter(0.5));
+        Seams::setSaveWriterHook(*Form1->RichEdit1, failingAfter(0.5));
         saveAs(path);
         expectBox(cannotWrite);
         QCOMPARE(entries(folder), QStringList{"book.rtf"});

@@ -8,6 +8,7 @@
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
+#include "platform/seams/Seams.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        m_view->setFaceResolver(testFace);
+        Seams::setFaceResolverHook(*m_view, testFace);
         writeLine(*m_view, "Heading", "DejaVu Sans", 12, 0);
         writeLine(*m_view, "見本 {x}", "IPAゴシック", 30, 20);
         m_view->setSelStart(3);
@@ -94,7 +95,7 @@ private slots:
         const QString path = m_folder + "/book.rtf";
         writeFile(path, "old");
         int calls = 0;
-        m_view->setSaveWriter([&](QIODevice &file, const QByteArray &data) {
+        Seams::setSaveWriterHook(*m_view, [&](QIODevice &file, const QByteArray &data) {
             ++calls;
             file.write(data.left(data.size() / 2));
             return false; // the disk is full
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("old"));
         QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
         // The next save works.
-        m_view->setSaveWriter(nullptr);
+        Seams::setSaveWriterHook(*m_view, nullptr);
         m_view->saveToFile(path);
         QCOMPARE(readAll(path), m_view->rtf());
         QCOMPARE(entries(m_folder), QStringList{"book.rtf"});

@@ -1,3 +1,4 @@
+#include "platform/seams/Seams.h"
 #include "platform/view/VerticalText.h"
 
 #include <QFile>
@@ -135,7 +136,7 @@ struct FaceView
         data.metrics.descender = -face->descender;
         data.metrics.unitsPerEm = face->units_per_EM;
         const QString name = QString::fromLatin1(family);
-        view.setFaceResolver([data, name](const QString &faceName) {
+        Seams::setFaceResolverHook(view, [data, name](const QString &faceName) {
             return faceName == name || faceName == QLatin1Char('@') + name ? data
                                                                            : TRichEdit::FaceData();
         });

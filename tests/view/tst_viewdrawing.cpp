@@ -20,6 +20,7 @@
 #include "platform/core/Application.h"
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/BookLayout.h"
 #include "platform/view/GlyphCache.h"
 
@@ -132,7 +133,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        m_view->setFaceResolver(resolve);
+        Seams::setFaceResolverHook(*m_view, resolve);
         m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
         m_view->resize(900, 500);
         m_view->show();

@@ -19,6 +19,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/seams/Seams.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/BookText.h"
 #include "platform/view/RtfWriter.h"
@@ -162,7 +163,7 @@ TRichEdit &view()
 {
     static TRichEdit *view = [] {
         auto *v = new TRichEdit;
-        v->setFaceResolver(testFace);
+        Seams::setFaceResolverHook(*v, testFace);
         v->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         // Nothing is laid out or drawn: the checks move the selection a lot.
         v->beginUpdate();
