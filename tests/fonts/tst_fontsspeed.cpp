@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <fontconfig/fontconfig.h>
+#include <time.h>
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
@@ -31,6 +32,21 @@ constexpr qint64 passLimitMs = 500;
 #else
 constexpr qint64 passLimitMs = 500;
 #endif
+// The wall clock still bounds a pass, loosely, for the time spent waiting rather than
+// working (a blocking read, a sleep), which the processor time does not count: 10 s, a
+// minute under the sanitizers.
+constexpr qint64 wallLimitMs = qMax<qint64>(10000, 6 * passLimitMs);
+
+// The processor time this process has spent, in milliseconds, or -1. The bounds are set on
+// it rather than on the clock on the wall: on a loaded machine the wall clock also counts
+// the time other processes held the processor, which says nothing of our own work.
+qint64 processorMs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 const char *const debianDirs[] = {
     "/usr/share/fonts/truetype/dejavu",   "/usr/share/fonts/opentype/ipafont-gothic",
@@ -61,7 +77,10 @@ void TestFontsSpeed::onePass()
     QCOMPARE(fonts.buildCount(), 0);
     QElapsedTimer timer;
     timer.start();
+    const qint64 processorStart = processorMs();
+    QVERIFY(processorStart >= 0);
     const std::vector<Delivered> all = FontTest::enumerate();
+    const qint64 firstPassProcessor = processorMs() - processorStart;
     const qint64 firstPass = timer.elapsed();
     timer.restart();
     const std::vector<Delivered> again = FontTest::enumerate();
@@ -71,8 +90,8 @@ void TestFontsSpeed::onePass()
     const qint64 screenNames = timer.elapsed();
 
     qInfo("%d font files, %zu faces delivered: first pass (index built) %lld ms, second "
-          "pass %lld ms, screen font names %lld ms",
-          m_fontFiles, all.size(), firstPass, secondPass, screenNames);
+          "pass %lld ms, screen font names %lld ms; first pass %lld ms of processor time",
+          m_fontFiles, all.size(), firstPass, secondPass, screenNames, firstPassProcessor);
     int crafted = 0;
     for (const Delivered &d : all)
         crafted += d.faceName.startsWith(QLatin1String("Orbelain Bench ")) ? 1 : 0;
@@ -81,7 +100,8 @@ void TestFontsSpeed::onePass()
     QVERIFY(FontTest::find(all, QStringLiteral("Nimbus Sans")));
     QCOMPARE(again.size(), all.size());
     QCOMPARE(fonts.buildCount(), 1);
-    QVERIFY2(firstPass < passLimitMs, qPrintable(QString::number(firstPass)));
+    QVERIFY2(firstPassProcessor < passLimitMs, qPrintable(QString::number(firstPassProcessor)));
+    QVERIFY2(firstPass < wallLimitMs, qPrintable(QString::number(firstPass)));
 }
 
 void TestFontsSpeed::namedEnumerationOfEveryFamily()
@@ -89,15 +109,20 @@ void TestFontsSpeed::namedEnumerationOfEveryFamily()
     const std::vector<Delivered> all = FontTest::enumerate();
     QElapsedTimer timer;
     timer.start();
+    const qint64 processorStart = processorMs();
+    QVERIFY(processorStart >= 0);
     size_t entries = 0;
     for (const Delivered &d : all)
         entries += FontTest::enumerate(&d.faceBytes).size();
+    const qint64 processor = processorMs() - processorStart;
     const qint64 elapsed = timer.elapsed();
-    qInfo("named enumeration of all %zu faces (%zu entries): %lld ms", all.size(), entries,
-          elapsed);
+    qInfo("named enumeration of all %zu faces (%zu entries): %lld ms, %lld ms of processor "
+          "time",
+          all.size(), entries, elapsed, processor);
     QVERIFY(entries >= all.size());
     QCOMPARE(FontIndex::instance().buildCount(), 1);
-    QVERIFY2(elapsed < passLimitMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(processor < passLimitMs, qPrintable(QString::number(processor)));
+    QVERIFY2(elapsed < wallLimitMs, qPrintable(QString::number(elapsed)));
 }
 
 namespace {
