@@ -24,9 +24,16 @@ if [ -n "$wm" ]; then
     # An empty configuration folder: openbox's defaults, whatever the machine has.
     XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    # Wait until it has taken the screen (it sets the supporting-WM property).
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # Wait until it has taken the screen (it sets the supporting-WM property). On a loaded
+    # machine that takes seconds; the program must not start before it, or its windows
+    # never get a frame. A clock deadline, not a count of tries: each try costs an xprop.
+    deadline=$((SECONDS + 60))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        if ! kill -0 "$wm_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "openbox did not take the screen" >&2
+            cat "$work/wm.log" >&2
+            exit 1
+        fi
         sleep 0.1
     done
 fi
