@@ -1,5 +1,6 @@
 #include "settings/WindowPlacement.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMargins>
 #include <QScreen>
@@ -12,13 +13,17 @@ namespace {
 // The frame the window manager gave the last window of the program it told us about.
 QMargins lastKnownFrame;
 
-// How long a window that has just been shown is watched for its frame.
+// A window that has just been shown is looked at this often for its frame.
 constexpr int watchInterval = 20;
-constexpr int watchTicks = 250;
+// How long it waits for a frame: on a loaded machine the window manager may take seconds
+// to frame a window. Measured on the clock, since a busy event loop delays the ticks.
+constexpr qint64 frameWaitMs = 30000;
+// How long the frame is watched once known.
+constexpr qint64 framedWatchMs = 5000;
 // Ticks the frame must stand where it belongs before the watch ends.
 constexpr int steadyTicks = 10;
 // A window manager may still move a window a second after it framed it.
-constexpr int settleTicks = 75;
+constexpr qint64 settleMs = 1500;
 
 class FramePlacer : public QObject
 {
@@ -37,7 +42,8 @@ public:
             (m_everyShowing || !m_placed)) {
             m_placed = true;
             place(ownFrame().isNull() ? lastKnownFrame : ownFrame());
-            m_ticks = 0;
+            m_shown.start();
+            m_framed.invalidate();
             m_steady = 0;
             m_watch.start();
         } else if (watched == m_window && event->type() == QEvent::Hide) {
@@ -83,15 +89,16 @@ private:
 
     void watch()
     {
-        ++m_ticks;
         const QMargins frame = ownFrame();
         if (frame.isNull()) {
-            // No window manager, or one that draws no frame: the client area is the
-            // window.
-            if (m_ticks >= watchTicks)
+            // No window manager, or one that draws no frame (or not yet): the client area
+            // is the window.
+            if (m_shown.hasExpired(frameWaitMs))
                 m_watch.stop();
             return;
         }
+        if (!m_framed.isValid())
+            m_framed.start();
         lastKnownFrame = frame;
         // A window manager places a window it has not framed yet by its client area, and
         // may answer a move before its own first placement: place again until the frame
@@ -100,7 +107,8 @@ private:
         if (frame != m_used || handle->frameGeometry().topLeft() != m_target) {
             place(frame);
             m_steady = 0;
-        } else if ((++m_steady >= steadyTicks && m_ticks >= settleTicks) || m_ticks >= watchTicks) {
+        } else if ((++m_steady >= steadyTicks && m_framed.hasExpired(settleMs)) ||
+                   m_framed.hasExpired(framedWatchMs)) {
             m_watch.stop();
         }
     }
@@ -111,7 +119,8 @@ private:
     QTimer m_watch;
     QMargins m_used;
     QPoint m_target;
-    int m_ticks = 0;
+    QElapsedTimer m_shown;
+    QElapsedTimer m_framed; // since the frame was first known, invalid until then
     int m_steady = 0;
     bool m_placed = false;
     QMargins m_sizedFor;
