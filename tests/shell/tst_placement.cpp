@@ -40,13 +40,21 @@ bool showAndSettle(QWidget *w)
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
         return false;
-    if (expectFrame() &&
-        !QTest::qWaitFor([w] { return !w->windowHandle()->frameMargins().isNull(); }, 5000))
+    // On a loaded machine the window manager takes seconds to frame a window and to answer
+    // a move: wait for the condition, long, and let the caller judge what it sees.
+    constexpr int patienceMs = 20000;
+    if (expectFrame() && !QTest::qWaitFor(
+                             [w] {
+                                 // Negative margins come from the 1 x 1 placeholder frame
+                                 // while the window is being reparented: no frame yet.
+                                 const QMargins m = w->windowHandle()->frameMargins();
+                                 return !m.isNull() && m.left() >= 0 && m.top() >= 0 &&
+                                        m.right() >= 0 && m.bottom() >= 0;
+                             },
+                             patienceMs))
         return false;
-    // The window manager's answer to a move comes back asynchronously, later on a busy
-    // machine: give it until the frame stands centred, and let the caller judge.
-    const bool settled =
-        QTest::qWaitFor([w] { return isCentred(w) && frameOf(w).size() != QSize(1, 1); }, 6000);
+    const bool settled = QTest::qWaitFor(
+        [w] { return isCentred(w) && frameOf(w).size() != QSize(1, 1); }, patienceMs);
     Q_UNUSED(settled); // the caller checks what it sees
     return true;
 }
