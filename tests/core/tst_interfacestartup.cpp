@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
+#include <time.h>
 
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
@@ -39,6 +40,19 @@ constexpr qint64 limitMs = 1500;
 #else
 constexpr qint64 limitMs = 1500;
 #endif
+// The bound is on the processor time this process spends: on a loaded machine the wall
+// clock also counts other processes' time. The wall clock keeps a loose bound for time
+// spent waiting rather than working.
+constexpr qint64 wallLimitMs = qMax<qint64>(10000, 6 * limitMs);
+
+// The processor time this process has spent, in milliseconds, or -1.
+qint64 processorMs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // Writes the families (Latin only, copies of one crafted font with names of their own) and
 // a fonts.conf of them and the extra folders; the number of families, 0 on failure.
@@ -77,6 +91,8 @@ private slots:
     {
         QElapsedTimer timer;
         timer.start();
+        const qint64 processorStart = processorMs();
+        QVERIFY(processorStart >= 0);
         installJapaneseFaceSubstitutions();
         useJapaneseInterfaceFont();
         const qint64 chosen = timer.elapsed();
@@ -86,51 +102,70 @@ private slots:
         // Drawing lays out every text of the window, menu bar included.
         QVERIFY(!Form1->grab().isNull());
         const qint64 shown = timer.elapsed();
-        qInfo("stand-ins %s / %s (%s): chosen in %lld ms, main window shown in %lld ms",
+        const qint64 processor = processorMs() - processorStart;
+        qInfo("stand-ins %s / %s (%s): chosen in %lld ms, main window shown in %lld ms (%lld ms "
+              "of processor time)",
               qPrintable(QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).value(0)),
               qPrintable(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).value(0)),
-              interfaceStandInsCoverText() ? "covering" : "not covering", chosen, shown);
-        QVERIFY2(shown < limitMs, qPrintable(QString::number(shown)));
+              interfaceStandInsCoverText() ? "covering" : "not covering", chosen, shown, processor);
+        QVERIFY2(processor < limitMs, qPrintable(QString::number(processor)));
+        QVERIFY2(shown < wallLimitMs, qPrintable(QString::number(shown)));
     }
 
     void firstSaveAsIsQuick()
     {
         QElapsedTimer timer;
         qint64 opened = -1;
+        qint64 openedProcessor = -1;
+        qint64 processorStart = 0;
         Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
-            if (!dialog->grab().isNull())
+            if (!dialog->grab().isNull()) {
                 opened = timer.elapsed();
+                openedProcessor = processorMs() - processorStart;
+            }
             dialog->reject();
         });
+        processorStart = processorMs();
+        QVERIFY(processorStart >= 0);
         timer.start();
         Form1->FileMenuSaveAs->trigger();
         Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
-        qInfo("first Save As dialog drawn in %lld ms", opened);
-        QVERIFY(opened >= 0);
-        QVERIFY2(opened < limitMs, qPrintable(QString::number(opened)));
+        qInfo("first Save As dialog drawn in %lld ms (%lld ms of processor time)", opened,
+              openedProcessor);
+        QVERIFY(opened >= 0 && openedProcessor >= 0);
+        QVERIFY2(openedProcessor < limitMs, qPrintable(QString::number(openedProcessor)));
+        QVERIFY2(opened < wallLimitMs, qPrintable(QString::number(opened)));
     }
 
     void firstDeleteAllIsQuick()
     {
         QElapsedTimer timer;
         qint64 opened = -1;
+        qint64 openedProcessor = -1;
+        qint64 processorStart = 0;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             poll.stop();
-            if (!box->grab().isNull())
+            if (!box->grab().isNull()) {
                 opened = timer.elapsed();
+                openedProcessor = processorMs() - processorStart;
+            }
             box->button(QMessageBox::Cancel)->click();
         });
         poll.start(1);
+        processorStart = processorMs();
+        QVERIFY(processorStart >= 0);
         timer.start();
         Form1->EditMenuDelete->setEnabled(true);
         Form1->EditMenuDelete->trigger();
-        qInfo("first Delete-all box drawn in %lld ms", opened);
-        QVERIFY(opened >= 0);
-        QVERIFY2(opened < limitMs, qPrintable(QString::number(opened)));
+        qInfo("first Delete-all box drawn in %lld ms (%lld ms of processor time)", opened,
+              openedProcessor);
+        QVERIFY(opened >= 0 && openedProcessor >= 0);
+        QVERIFY2(openedProcessor < limitMs, qPrintable(QString::number(openedProcessor)));
+        QVERIFY2(opened < wallLimitMs, qPrintable(QString::number(opened)));
     }
 
     void cleanupTestCase() { destroyForms(); }
