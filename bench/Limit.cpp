@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "HarfBuzzHandles.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/view/HarfBuzzHandles.h"
 
 namespace Limit {
 

@@ -47,7 +47,7 @@ FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
     FaceFile opened(lib, file, index);
     if (!opened || !opened.face())
         return nullptr;
-    std::unique_ptr<hb_font_t, HbFontDeleter> hb(hb_ft_font_create_referenced(opened.face()));
+    HarfBuzzHandles::Font hb(hb_ft_font_create_referenced(opened.face()));
     if (!hb || hb_font_get_empty() == hb.get())
         return nullptr;
     while (int(m_faces.size()) >= m_capacity) {

@@ -12,6 +12,7 @@
 
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/view/HarfBuzzHandles.h"
 #include "platform/view/VerticalText.h"
 
 // The FreeType faces the view draws with, each with its HarfBuzz font, opened from the
@@ -20,11 +21,6 @@
 class FaceCache
 {
 public:
-    struct HbFontDeleter
-    {
-        void operator()(hb_font_t *font) const { hb_font_destroy(font); }
-    };
-
     struct Face
     {
         QByteArray file;
@@ -32,7 +28,7 @@ public:
         int id = 0;           // stable for (file, index) until clear()
         FaceFile faceFile;    // read through the file's descriptor, never mapped
         FT_Face ft = nullptr; // faceFile's
-        std::unique_ptr<hb_font_t, HbFontDeleter> hb;
+        HarfBuzzHandles::Font hb;
         // Made when an "@" face first needs it; declared after the handles it shares,
         // so that it goes first.
         std::unique_ptr<VerticalShaper> vertical;

@@ -1,19 +1,14 @@
 #include "platform/view/LineShaper.h"
 
-#include <memory>
+#include "platform/view/HarfBuzzHandles.h"
 
 namespace {
-
-struct BufferDeleter
-{
-    void operator()(hb_buffer_t *buffer) const { hb_buffer_destroy(buffer); }
-};
 
 hb_buffer_t *sharedBuffer()
 {
     // One buffer for the thread's whole life: creating one per line costs more than
     // shaping a short line.
-    static thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+    static thread_local HarfBuzzHandles::Buffer buffer(hb_buffer_create());
     return buffer.get();
 }
 

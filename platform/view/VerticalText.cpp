@@ -12,6 +12,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "platform/view/HarfBuzzHandles.h"
+
 namespace {
 
 struct OrientationRange
@@ -25,22 +27,6 @@ struct OrientationRange
 constexpr OrientationRange ranges[] = {
 #include "platform/view/VerticalOrientationData.inc"
 };
-
-struct FaceDeleter
-{
-    void operator()(hb_face_t *face) const { hb_face_destroy(face); }
-};
-struct FontDeleter
-{
-    void operator()(hb_font_t *font) const { hb_font_destroy(font); }
-};
-struct BufferDeleter
-{
-    void operator()(hb_buffer_t *buffer) const { hb_buffer_destroy(buffer); }
-};
-using HbFace = std::unique_ptr<hb_face_t, FaceDeleter>;
-using HbFont = std::unique_ptr<hb_font_t, FontDeleter>;
-using HbBuffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
 
 bool hasGsubFeature(hb_face_t *face, hb_tag_t tag)
 {
@@ -100,9 +86,9 @@ VerticalOrientation verticalOrientation(char32_t codePoint)
 
 struct VerticalShaper::Impl
 {
-    HbFace face;
-    HbFont font;
-    HbBuffer buffer;
+    HarfBuzzHandles::Face face;
+    HarfBuzzHandles::Font font;
+    HarfBuzzHandles::Buffer buffer;
     std::unique_ptr<hb_font_funcs_t, FontFuncsDeleter> originFuncs;
     // The ideographic em box, font units.
     hb_position_t emTop = 0;
@@ -121,7 +107,7 @@ VerticalShaper::VerticalShaper(FT_Face face, hb_face_t *hbFace) : d(std::make_un
     d->face.reset(hbFace ? hb_face_reference(hbFace) : hb_ft_face_create_referenced(face));
     // HarfBuzz's own OpenType functions read vmtx (the em where a font has none) and
     // the vertical origins; FreeType's would make up advances from the line height.
-    HbFont unscaled(hb_font_create(d->face.get()));
+    HarfBuzzHandles::Font unscaled(hb_font_create(d->face.get()));
     d->buffer.reset(hb_buffer_create());
     if (!hb_buffer_allocation_successful(d->buffer.get()) || unscaled.get() == hb_font_get_empty())
         return;
