@@ -18,6 +18,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontMatch.h"
 
 namespace {
 
@@ -83,18 +84,7 @@ QStringList familiesOf(FcPattern *face, QtFamilies &known)
 // substitutions (its aliases for that face) and defaults applied.
 FontHandles::Pattern japaneseRequest(const QString &face, bool fixed)
 {
-    FontHandles::Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        return {};
-    const QByteArray family = face.toUtf8();
-    if (!FcPatternAddString(pattern.get(), FC_FAMILY,
-                            reinterpret_cast<const FcChar8 *>(family.constData())) ||
-        !FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8 *>("ja")) ||
-        !FcPatternAddInteger(pattern.get(), FC_SPACING, fixed ? FC_MONO : FC_PROPORTIONAL) ||
-        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
-        return {};
-    FcDefaultSubstitute(pattern.get());
-    return pattern;
+    return fontconfigRequest(face, "ja", fixed ? FC_MONO : FC_PROPORTIONAL);
 }
 
 // The installed family fontconfig picks for Japanese text in the given face, where no

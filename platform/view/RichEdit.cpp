@@ -17,8 +17,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +25,7 @@
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/fonts/FontMatch.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/BookLayout.h"
 #include "platform/view/ClipboardData.h"
@@ -66,31 +65,6 @@ template <typename F> void quietly(QTextCursor &cursor, F f)
 bool mayWrite(const QString &path)
 {
     return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
-}
-
-// The file fontconfig draws family from: the view's default face, which the font index
-// may not list under that name (an interface stand-in named in English).
-std::pair<QByteArray, int> fontconfigFile(const QString &family)
-{
-    FontHandles::Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        return {};
-    const QByteArray name = family.toUtf8();
-    if (!FcPatternAddString(pattern.get(), FC_FAMILY,
-                            reinterpret_cast<const FcChar8 *>(name.constData())) ||
-        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
-        return {};
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    FcChar8 *file = nullptr;
-    int index = 0;
-    if (!match || result != FcResultMatch ||
-        FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
-        return {};
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
-    return {QByteArray(reinterpret_cast<const char *>(file)), index};
 }
 
 // The vertical metrics of data's file, for a face the index has none for.
