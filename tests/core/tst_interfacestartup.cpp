@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
-#include <time.h>
 
 #include "FontTestSupport.h"
+#include "ProcessorTime.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/core/Translations.h"
@@ -29,30 +29,12 @@ constexpr int familyCount = 6000;
 
 // Generous: each takes a fifth of this here at most; the search Qt falls into with font
 // merging on took 4 s for the main window.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 limitMs = 10000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 limitMs = 10000;
-#else
-constexpr qint64 limitMs = 1500;
-#endif
-#else
-constexpr qint64 limitMs = 1500;
-#endif
-// The bound is on the processor time this process spends: on a loaded machine the wall
-// clock also counts other processes' time. The wall clock keeps a loose bound for time
-// spent waiting rather than working.
-constexpr qint64 wallLimitMs = qMax<qint64>(10000, 6 * limitMs);
+constexpr qint64 limitMs = ProcessorTime::limitMs(1500);
+// The bound is on the processor time this process spends; the wall clock keeps a loose
+// bound for time spent waiting rather than working.
+constexpr qint64 wallLimitMs = ProcessorTime::wallLimitMs(limitMs);
 
-// The processor time this process has spent, in milliseconds, or -1.
-qint64 processorMs()
-{
-    timespec t{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
-        return -1;
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using ProcessorTime::processorMs;
 
 // Writes the families (Latin only, copies of one crafted font with names of their own) and
 // a fonts.conf of them and the extra folders; the number of families, 0 on failure.

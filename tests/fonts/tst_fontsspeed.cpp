@@ -9,9 +9,9 @@
 #include <QtTest>
 
 #include <fontconfig/fontconfig.h>
-#include <time.h>
 
 #include "FontTestSupport.h"
+#include "ProcessorTime.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontIndex.h"
@@ -21,32 +21,10 @@ namespace {
 constexpr int craftedFonts = 3000;
 constexpr int debianCopies = 4;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 passLimitMs = 10000; // the sanitizers slow everything down
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 passLimitMs = 10000;
-#else
-constexpr qint64 passLimitMs = 500;
-#endif
-#else
-constexpr qint64 passLimitMs = 500;
-#endif
-// The wall clock still bounds a pass, loosely, for the time spent waiting rather than
-// working (a blocking read, a sleep), which the processor time does not count: 10 s, a
-// minute under the sanitizers.
-constexpr qint64 wallLimitMs = qMax<qint64>(10000, 6 * passLimitMs);
+constexpr qint64 passLimitMs = ProcessorTime::limitMs(500);
+constexpr qint64 wallLimitMs = ProcessorTime::wallLimitMs(passLimitMs);
 
-// The processor time this process has spent, in milliseconds, or -1. The bounds are set on
-// it rather than on the clock on the wall: on a loaded machine the wall clock also counts
-// the time other processes held the processor, which says nothing of our own work.
-qint64 processorMs()
-{
-    timespec t{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
-        return -1;
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+using ProcessorTime::processorMs;
 
 const char *const debianDirs[] = {
     "/usr/share/fonts/truetype/dejavu",   "/usr/share/fonts/opentype/ipafont-gothic",
