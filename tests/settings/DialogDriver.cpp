@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -154,6 +157,28 @@ void checkPopUpHelp(QDialog *dialog, QWidget *control, bool byF1, int context)
     QCOMPARE(help.made[0].helpFile, helpFile);
     QCOMPARE(help.made[0].command, HELP_CONTEXTPOPUP);
     QCOMPARE(help.made[0].data, quintptr(context));
+}
+
+void verifyPlaced(const QWidget *w, const QRect &layout)
+{
+    QCOMPARE(w->pos(), layout.topLeft());
+    const bool hasText =
+        qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w) ||
+        (qobject_cast<const QLineEdit *>(w) && static_cast<const QLineEdit *>(w)->isReadOnly());
+    if (!hasText || qobject_cast<const QPushButton *>(w)) {
+        QCOMPARE(w->size(), layout.size());
+        return;
+    }
+    QVERIFY2(w->width() >= layout.width() && w->height() >= layout.height(),
+             qPrintable(w->objectName()));
+    const QSize needs = w->sizeHint().expandedTo(
+        QSize(0, QFontMetrics(w->font()).height())); // a label's line, whole
+    QVERIFY2(
+        w->width() == layout.width() || w->width() <= needs.width() + 1,
+        qPrintable(
+            QStringLiteral("%1 %2 > %3").arg(w->objectName()).arg(w->width()).arg(needs.width())));
+    QVERIFY2(w->height() == layout.height() || w->height() <= needs.height(),
+             qPrintable(w->objectName()));
 }
 
 } // namespace DialogDriver

@@ -6,6 +6,7 @@
 class QAbstractButton;
 class QDialog;
 class QLineEdit;
+class QRect;
 class QWidget;
 
 // Drives an option dialog as the user does: opened modally, keys sent to whatever has
@@ -67,5 +68,10 @@ void helpByWhatsThis(QWidget *control);
 // of the application's help file, or none for context 0; the dialog stays open. A failed
 // check fails the running test.
 void checkPopUpHelp(QDialog *dialog, QWidget *control, bool byF1, int context);
+
+// Checks that the control stands where the layout puts it. A control with a text keeps at
+// least its layout size and grows only as far as its text needs in the face installed here;
+// any other control has exactly its layout size.
+void verifyPlaced(const QWidget *w, const QRect &layout);
 
 } // namespace DialogDriver

@@ -138,31 +138,6 @@ void showPage(QWidget *page)
     Form2->PageControl1->setCurrentWidget(page);
 }
 
-// Where the layout puts it. A control with a text keeps at least its layout size and
-// grows only as far as its text needs in the face installed here; any other control has
-// exactly its layout size.
-void verifyPlaced(const QWidget *w, const QRect &layout)
-{
-    QCOMPARE(w->pos(), layout.topLeft());
-    const bool hasText =
-        qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w) ||
-        (qobject_cast<const QLineEdit *>(w) && static_cast<const QLineEdit *>(w)->isReadOnly());
-    if (!hasText || qobject_cast<const QPushButton *>(w)) {
-        QCOMPARE(w->size(), layout.size());
-        return;
-    }
-    QVERIFY2(w->width() >= layout.width() && w->height() >= layout.height(),
-             qPrintable(w->objectName()));
-    const QSize needs = w->sizeHint().expandedTo(
-        QSize(0, QFontMetrics(w->font()).height())); // a label's line, whole
-    QVERIFY2(
-        w->width() == layout.width() || w->width() <= needs.width() + 1,
-        qPrintable(
-            QStringLiteral("%1 %2 > %3").arg(w->objectName()).arg(w->width()).arg(needs.width())));
-    QVERIFY2(w->height() == layout.height() || w->height() <= needs.height(),
-             qPrintable(w->objectName()));
-}
-
 } // namespace
 
 class TestEnvironmentDialog : public QObject
