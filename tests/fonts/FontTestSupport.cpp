@@ -1,6 +1,8 @@
 #include "FontTestSupport.h"
 
 #include <QFile>
+#include <QFont>
+#include <QRawFont>
 #include <QtEndian>
 
 #include <ft2build.h>
@@ -91,6 +93,21 @@ QByteArray sfntTable(const QString &file, int faceIndex, const char *tag)
     if (FT_Load_Sfnt_Table(face, t, 0, reinterpret_cast<FT_Byte *>(bytes.data()), &length) != 0)
         return QByteArray();
     return bytes;
+}
+
+QString drawsWithFile(const QFont &font, const QString &file)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return QStringLiteral("no raw font for %1").arg(font.family());
+    const QByteArray head = sfntTable(file, 0, "head");
+    const QByteArray name = sfntTable(file, 0, "name");
+    if (head.isEmpty() || name.isEmpty())
+        return file + QStringLiteral(" unreadable");
+    if (raw.fontTable("head") != head || raw.fontTable("name") != name)
+        return QStringLiteral("drew with %1 %2, not %3")
+            .arg(raw.familyName(), raw.styleName(), file);
+    return QString();
 }
 
 std::vector<TableRecord> tableDirectory(const QByteArray &font)

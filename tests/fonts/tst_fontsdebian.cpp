@@ -393,13 +393,8 @@ void TestFontsDebian::drawFontResolvesFile()
     QFETCH(QString, file);
     const QFont font = FontIndex::instance().drawFont(face, 30);
     QCOMPARE(QFontInfo(font).pointSizeF(), 30.0);
-    const QRawFont raw = QRawFont::fromFont(font);
-    QVERIFY(raw.isValid());
-    const QByteArray head = FontTest::sfntTable(file, 0, "head");
-    const QByteArray name = FontTest::sfntTable(file, 0, "name");
-    QVERIFY(!head.isEmpty() && !name.isEmpty());
-    QVERIFY2(raw.fontTable("head") == head && raw.fontTable("name") == name,
-             qPrintable(face + " drew with " + raw.familyName() + " " + raw.styleName()));
+    const QString wrong = FontTest::drawsWithFile(font, file);
+    QVERIFY2(wrong.isEmpty(), qPrintable(face + ": " + wrong));
 }
 
 void TestFontsDebian::drawFontNotInstalled()
