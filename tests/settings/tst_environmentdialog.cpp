@@ -25,11 +25,11 @@
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/help/WinHelp.h"
 #include "settings/Unit2.h"
+#include "shell/Startup.h"
 
 using namespace DialogDriver;
 Q_DECLARE_METATYPE(DialogDriver::Closer)
@@ -983,7 +983,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestEnvironmentDialog test;
     return QTest::qExec(&test, argc, argv);
 }

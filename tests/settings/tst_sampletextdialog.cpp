@@ -17,9 +17,9 @@
 #include "DialogDriver.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/fonts/FontSubstitutes.h"
 #include "platform/help/WinHelp.h"
 #include "settings/Unit3.h"
+#include "shell/Startup.h"
 
 using namespace DialogDriver;
 Q_DECLARE_METATYPE(DialogDriver::Closer)
@@ -793,7 +793,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    installJapaneseFaceSubstitutions();
+    const Started started = startProgram();
     TestSampleTextDialog test;
     return QTest::qExec(&test, argc, argv);
 }
