@@ -1,20 +1,16 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QFont>
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include <functional>
-
-#include "platform/fonts/FaceMetrics.h"
+#include "platform/view/AtomicSave.h"
+#include "platform/view/ViewFaces.h"
 
 class BookLayout;
 class ClipboardData;
-class QIODevice;
 class QMimeData;
 
 // The read-only rich-text view that shows the sample book. Positions and lengths count
@@ -69,24 +65,15 @@ public:
     // written completely. Raises EFCreateError or EOutOfResources.
     void saveToFile(const QString &path);
 
-    // What the view needs of a face name: the character set and pitch the book records,
-    // the font to draw with and the face's vertical metrics (font units).
-    struct FaceData
-    {
-        int charSet = 1; // DEFAULT_CHARSET
-        int pitch = 0;   // DEFAULT_PITCH
-        QFont drawFont;  // only its family, style name, weight and italic are used
-        QByteArray file; // the font file the view draws the face from; empty: none
-        int faceIndex = 0;
-        FaceMetrics metrics;
-    };
-    using FaceResolver = std::function<FaceData(const QString &faceName)>;
+    // What the view needs of a face name (ViewFaces::Face).
+    using FaceData = ViewFaces::Face;
+    using FaceResolver = ViewFaces::Resolver;
     // By default the application's font index answers; tests may answer instead.
     void setFaceResolver(FaceResolver resolver);
 
     // Test seam for saving: writes data to the opened file and tells whether all of it
     // was written. By default QIODevice::write.
-    using SaveWriter = std::function<bool(QIODevice &file, const QByteArray &data)>;
+    using SaveWriter = AtomicSave::Writer;
     void setSaveWriter(SaveWriter writer) { m_saveWriter = std::move(writer); }
 
     bool isUpdating() const { return m_updateCount > 0; }
@@ -121,14 +108,12 @@ private:
     void setIndent(bool first, int points);
     QTextCharFormat formatAt(int position) const;
     void detachClipboardData();
-    bool writeData(QIODevice &file, const QByteArray &data) const;
 
     QTextDocument *m_document = nullptr;
     BookLayout *m_layout = nullptr;
     int m_updateCount = 0;
     QTextCursor m_updateSelection; // the selection while updating
-    FaceResolver m_faceResolver;
-    QHash<QString, FaceData> m_faces;
+    ViewFaces m_faces;
     SaveWriter m_saveWriter;
     mutable QList<QPointer<ClipboardData>> m_clipboardData;
     // The x a run of up and down moves keeps, and the position it was left at.

@@ -1,0 +1,65 @@
+#include "platform/view/AtomicSave.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/core/SysUtils.h"
+
+namespace {
+
+// Whether this process may write path, by its effective user as open() decides.
+bool mayWrite(const QString &path)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+bool writeData(const AtomicSave::Writer &writer, QIODevice &file, const QByteArray &data)
+{
+    if (writer)
+        return writer(file, data);
+    return file.write(data) == qint64(data.size());
+}
+
+} // namespace
+
+void AtomicSave::save(const QString &path, const QByteArray &data, const Writer &writer)
+{
+    const QString cannotCreate = QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path);
+    const QString cannotWrite = QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました");
+
+    const QFileInfo target(path);
+    if (path.isEmpty())
+        throw EFCreateError(cannotCreate);
+    // Renaming over a read-only file would succeed; creating it must not.
+    if (target.exists() && (!target.isFile() || !mayWrite(path)))
+        throw EFCreateError(cannotCreate);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (!writeData(writer, file, data)) {
+            file.cancelWriting();
+            throw EOutOfResources(cannotWrite);
+        }
+        if (!file.commit()) {
+            // Written but not put in place: the target could not be replaced.
+            if (file.error() == QFileDevice::RenameError)
+                throw EFCreateError(cannotCreate);
+            throw EOutOfResources(cannotWrite);
+        }
+        return;
+    }
+    // Where the folder takes no new file but the file itself may be written, write it in
+    // place (QSaveFile's own fallback depends on errno surviving its clean-up).
+    if (!target.exists() || mayWrite(target.absolutePath()))
+        throw EFCreateError(cannotCreate);
+    QFile direct(path);
+    if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFCreateError(cannotCreate);
+    if (!writeData(writer, direct, data) || !direct.flush())
+        throw EOutOfResources(cannotWrite);
+    direct.close();
+    if (direct.error() != QFileDevice::NoError)
+        throw EOutOfResources(cannotWrite);
+}
