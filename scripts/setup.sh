@@ -19,7 +19,7 @@ case "${1:-}" in
 --program) ;;
 "") packages+=(
   git qt6-l10n-tools
-  fonts-dejavu-core fonts-vlgothic fonts-noto-cjk fonts-opensymbol
+  fonts-dejavu-core fonts-vlgothic fonts-noto-cjk fonts-opensymbol fonts-noto-color-emoji
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui

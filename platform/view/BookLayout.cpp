@@ -229,7 +229,7 @@ qreal BookLayout::pointsOf(const QTextCharFormat &format) const
 BookLayout::Metrics BookLayout::scaled(const UnitMetrics &units, qreal points) const
 {
     Metrics m;
-    const qreal scale = points * dpi() / 72 / units.unitsPerEm;
+    const qreal scale = FaceCache::pixelSize(points, dpi()) / units.unitsPerEm;
     m.ascent = toUnits(std::ceil(units.ascender * scale));
     m.below = toUnits(std::ceil(units.descender * scale) +
                       std::max<qreal>(0, std::round(units.lineGap * scale)));
@@ -354,7 +354,8 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
             }
         }
         FaceCache::Face *face = m_faceCache.open(run.file, run.index);
-        if (!face || !FaceCache::setSize(*face, run.points, resolution)) {
+        const qreal pixels = FaceCache::pixelSize(run.points, resolution);
+        if (!face || !FaceCache::setSize(*face, pixels)) {
             if (ownFace)
                 return false;
             ok = false;
@@ -362,6 +363,13 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
         }
         run.faceId = face->id;
         FT_Face ft = face->ft;
+        if (!FT_IS_SCALABLE(ft) && ft->size) {
+            // A bitmap face has no outline metrics in the book's formats: its strike's,
+            // scaled as its glyphs are, make the line high enough for it.
+            const FT_Size_Metrics &m = ft->size->metrics;
+            ascent = std::max(ascent, toUnits(std::ceil(m.ascender / 64.0 * face->strikeScale)));
+            below = std::max(below, toUnits(std::ceil(-m.descender / 64.0 * face->strikeScale)));
+        }
         shaped.clear();
         const bool vertical = faceName.startsWith(QLatin1Char('@'));
         if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical && ownFace,
@@ -376,10 +384,10 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
         // line draws in the default face.
         GlyphBitmap bitmap;
         for (const ShapedGlyph &g : shaped) {
-            GlyphCache::Key key{run.faceId, int(std::lround(run.points * 64)), g.glyph, g.turned,
+            GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), g.glyph, g.turned,
                                 run.hasColour ? run.colour : m_textColour};
             if (!m_glyphCache.find(key)) {
-                if (!renderGlyph(ft, g.glyph, bitmap)) {
+                if (!renderGlyph(ft, g.glyph, bitmap, face->strikeScale, key.colour)) {
                     if (ownFace)
                         return false;
                     ok = false;
@@ -661,17 +669,18 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
 const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
                                                 qreal scale)
 {
-    // On a device of more pixels than logical units the glyph is rendered at its pixels.
-    const qreal points = run.points * scale;
-    const GlyphCache::Key key{run.faceId, int(std::lround(points * 64)), glyph.glyph, glyph.turned,
+    // On a device of more pixels than logical units the glyph is rendered at its pixels,
+    // from the em rounded to whole logical pixels, as the line was laid out.
+    const qreal pixels = FaceCache::pixelSize(run.points, dpi()) * scale;
+    const GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), glyph.glyph, glyph.turned,
                               colour,     int(std::lround(scale * 64))};
     if (const GlyphCache::Image *image = m_glyphCache.find(key))
         return image;
     FaceCache::Face *face = m_faceCache.open(run.file, run.index);
-    if (!face || !FaceCache::setSize(*face, points, dpi()))
+    if (!face || !FaceCache::setSize(*face, pixels))
         return nullptr;
     GlyphBitmap bitmap;
-    if (!renderGlyph(face->ft, glyph.glyph, bitmap))
+    if (!renderGlyph(face->ft, glyph.glyph, bitmap, face->strikeScale, colour))
         return nullptr;
     return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap, scale);
 }

@@ -66,35 +66,51 @@ FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
     return &m_faces.front();
 }
 
-bool FaceCache::setSize(Face &face, qreal points, qreal dpi)
+qreal FaceCache::pixelSize(qreal points, qreal dpi)
 {
-    const FT_F26Dot6 size = FT_F26Dot6(std::lround(points * 64));
-    const FT_UInt resolution = FT_UInt(std::lround(dpi));
-    if (size == face.points && resolution == face.dpi)
+    return std::max<qreal>(1, std::round(points * dpi / 72));
+}
+
+bool FaceCache::setSize(Face &face, qreal pixels)
+{
+    const FT_F26Dot6 size = FT_F26Dot6(std::lround(pixels * 64));
+    if (size == face.pixels)
         return true;
     FT_Face ft = face.ft;
     FT_Error error = 0;
+    qreal strikeScale = 1;
     if (FT_IS_SCALABLE(ft)) {
-        error = FT_Set_Char_Size(ft, 0, size, resolution, resolution);
+        // At 72 dpi a point is a pixel: the em is exactly the pixels asked for.
+        error = FT_Set_Char_Size(ft, 0, size, 72, 72);
     } else if (ft->num_fixed_sizes > 0) {
-        // A bitmap-only face: the strike nearest the size asked for.
-        const qreal pixels = points * dpi / 72;
-        int best = 0;
-        for (int i = 1; i < ft->num_fixed_sizes; ++i) {
-            if (std::abs(ft->available_sizes[i].y_ppem / 64.0 - pixels) <
-                std::abs(ft->available_sizes[best].y_ppem / 64.0 - pixels))
+        // A face of bitmap strikes only (colour emoji, bitmap fonts): scaling a larger
+        // strike down looks better than scaling a smaller one up.
+        int best = -1;
+        int largest = 0;
+        for (int i = 0; i < ft->num_fixed_sizes; ++i) {
+            const FT_Pos ppem = ft->available_sizes[i].y_ppem;
+            if (ppem > ft->available_sizes[largest].y_ppem)
+                largest = i;
+            if (ppem >= size && (best < 0 || ppem < ft->available_sizes[best].y_ppem))
                 best = i;
         }
+        if (best < 0)
+            best = largest;
         error = FT_Select_Size(ft, best);
+        const FT_Pos ppem = ft->available_sizes[best].y_ppem;
+        if (error == 0 && ppem <= 0)
+            error = FT_Err_Invalid_Pixel_Size;
+        if (error == 0)
+            strikeScale = qreal(size) / qreal(ppem);
     } else {
         return false;
     }
     if (error != 0) {
-        face.points = -1;
+        face.pixels = -1;
         return false;
     }
-    face.points = size;
-    face.dpi = resolution;
+    face.pixels = size;
+    face.strikeScale = strikeScale;
     hb_ft_font_changed(face.hb.get());
     return true;
 }

@@ -32,8 +32,10 @@ public:
         // Made when an "@" face first needs it; declared after the handles it shares,
         // so that it goes first.
         std::unique_ptr<VerticalShaper> vertical;
-        FT_F26Dot6 points = -1; // the size set last, 1/64 pt
-        FT_UInt dpi = 0;
+        FT_F26Dot6 pixels = -1; // the em set last, 1/64 pixel
+        // How much a bitmap strike's pixels are scaled to give the em asked for; 1 for
+        // an outline face.
+        qreal strikeScale = 1;
     };
 
     explicit FaceCache(int capacity = 16);
@@ -44,8 +46,13 @@ public:
     // The face, opened if need be; nullptr when the file cannot be opened as a face. The
     // pointer stays valid until the next open(), drop() or clear().
     Face *open(const QByteArray &file, int index);
-    // Sets the face's size (points at dpi) for FreeType and HarfBuzz; false on failure.
-    static bool setSize(Face &face, qreal points, qreal dpi);
+    // The em in pixels of a point size: whole pixels, as the platform makes a font of a
+    // point size (8 pt at 96 dpi is 11 px, not 10.67).
+    static qreal pixelSize(qreal points, qreal dpi);
+    // Sets the face's em, in pixels, for FreeType and HarfBuzz; false on failure. A face
+    // of bitmap strikes takes the nearest strike at or above it (else the largest) and
+    // a strikeScale that brings it to the size asked.
+    static bool setSize(Face &face, qreal pixels);
     // The id open() gives the face, without opening it.
     int idOf(const QByteArray &file, int index);
     // Forgets every open face of the file (it changed under us).

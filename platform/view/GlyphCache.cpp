@@ -1,15 +1,57 @@
 #include "platform/view/GlyphCache.h"
 
+#include FT_COLOR_H
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
-bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out)
+namespace {
+
+// The bitmap scaled by scale, smoothly; its origin scales with it.
+GlyphBitmap scaledGlyph(const GlyphBitmap &glyph, qreal scale)
+{
+    GlyphBitmap out;
+    out.colour = glyph.colour;
+    out.left = int(std::lround(glyph.left * scale));
+    out.top = int(std::lround(glyph.top * scale));
+    const int width = std::max(1, int(std::lround(glyph.width * scale)));
+    const int height = std::max(1, int(std::lround(glyph.height * scale)));
+    if (glyph.width == 0 || glyph.height == 0 || width > 4096 || height > 4096)
+        return out;
+    const int depth = glyph.colour ? 4 : 1;
+    const QImage from(reinterpret_cast<const uchar *>(glyph.coverage.constData()), glyph.width,
+                      glyph.height, glyph.width * depth,
+                      glyph.colour ? QImage::Format_ARGB32_Premultiplied
+                                   : QImage::Format_Grayscale8);
+    const QImage to = from.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (to.isNull() || to.width() != width || to.height() != height)
+        return out;
+    out.width = width;
+    out.height = height;
+    out.coverage.resize(qsizetype(width) * height * depth);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.coverage.data() + qsizetype(y) * width * depth, to.constScanLine(y),
+                    size_t(width) * depth);
+    return out;
+}
+
+} // namespace
+
+bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRgb foreground)
 {
     out = GlyphBitmap();
     if (!face || glyph >= FT_UInt(face->num_glyphs))
         return false;
+    if (FT_HAS_COLOR(face)) {
+        const FT_Color colour{FT_Byte(qBlue(foreground)), FT_Byte(qGreen(foreground)),
+                              FT_Byte(qRed(foreground)), FT_Byte(qAlpha(foreground))};
+        // Fails only for a face without colour layers, which then has none to colour.
+        FT_Palette_Set_Foreground_Color(face, colour);
+    }
     // Light hinting moves outlines only vertically: the glyphs keep the advances the
-    // shaper gave them.
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT) != 0)
+    // shaper gave them. Colour glyphs come in their colours.
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_COLOR) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
@@ -19,19 +61,24 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out)
     const int height = int(bitmap.rows);
     out.left = slot->bitmap_left;
     out.top = -slot->bitmap_top;
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0) {
+        out.left = int(std::lround(out.left * scale));
+        out.top = int(std::lround(out.top * scale));
         return true;
+    }
     if (!bitmap.buffer || width > 4096 || height > 4096)
         return false;
     out.width = width;
     out.height = height;
-    out.coverage.resize(qsizetype(width) * height);
+    out.colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    const int depth = out.colour ? 4 : 1;
+    out.coverage.resize(qsizetype(width) * height * depth);
     uchar *to = reinterpret_cast<uchar *>(out.coverage.data());
     const int pitch = bitmap.pitch;
     for (int y = 0; y < height; ++y) {
         const uchar *row =
             bitmap.buffer + (pitch >= 0 ? qsizetype(y) : qsizetype(y) - (height - 1)) * pitch;
-        uchar *dest = to + qsizetype(y) * width;
+        uchar *dest = to + qsizetype(y) * width * depth;
         switch (bitmap.pixel_mode) {
         case FT_PIXEL_MODE_GRAY:
             if (bitmap.num_grays == 256) {
@@ -46,10 +93,18 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out)
             for (int x = 0; x < width; ++x)
                 dest[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
             break;
+        case FT_PIXEL_MODE_BGRA:
+            // FreeType's order and premultiplication are those of a QRgb in memory.
+            std::memcpy(dest, row, size_t(width) * 4);
+            break;
         default:
             out = GlyphBitmap();
             return false;
         }
+    }
+    if (std::abs(scale - 1) > 1e-6) {
+        out = scaledGlyph(out, scale);
+        return out.width > 0;
     }
     return true;
 }
@@ -64,15 +119,17 @@ GlyphBitmap turnedGlyph(const GlyphBitmap &glyph)
     out.height = glyph.width;
     out.left = glyph.top;
     out.top = -glyph.left - glyph.width;
+    out.colour = glyph.colour;
     if (glyph.width == 0 || glyph.height == 0)
         return out;
-    out.coverage.resize(qsizetype(out.width) * out.height);
+    const int depth = glyph.colour ? 4 : 1;
+    out.coverage.resize(qsizetype(out.width) * out.height * depth);
     const uchar *from = reinterpret_cast<const uchar *>(glyph.coverage.constData());
     uchar *to = reinterpret_cast<uchar *>(out.coverage.data());
     for (int r = 0; r < glyph.height; ++r) {
         for (int c = 0; c < glyph.width; ++c)
-            to[qsizetype(glyph.width - 1 - c) * out.width + r] =
-                from[qsizetype(r) * glyph.width + c];
+            std::memcpy(to + (qsizetype(glyph.width - 1 - c) * out.width + r) * depth,
+                        from + (qsizetype(r) * glyph.width + c) * depth, size_t(depth));
     }
     return out;
 }
@@ -99,20 +156,28 @@ const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &b
         QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return nullptr;
-        // The colour at each coverage, premultiplied, once per image.
-        QRgb shades[256];
-        const int r = qRed(key.colour), g = qGreen(key.colour), b = qBlue(key.colour);
-        const int a = qAlpha(key.colour);
-        for (int cover = 0; cover < 256; ++cover) {
-            const int alpha = cover * a / 255;
-            shades[cover] = qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha);
-        }
-        const uchar *from = reinterpret_cast<const uchar *>(bitmap.coverage.constData());
-        for (int y = 0; y < bitmap.height; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            const uchar *row = from + qsizetype(y) * bitmap.width;
-            for (int x = 0; x < bitmap.width; ++x)
-                line[x] = shades[row[x]];
+        if (bitmap.colour) {
+            // A colour glyph keeps its own colours, whatever the text colour.
+            for (int y = 0; y < bitmap.height; ++y)
+                std::memcpy(image.scanLine(y),
+                            bitmap.coverage.constData() + qsizetype(y) * bitmap.width * 4,
+                            size_t(bitmap.width) * 4);
+        } else {
+            // The colour at each coverage, premultiplied, once per image.
+            QRgb shades[256];
+            const int r = qRed(key.colour), g = qGreen(key.colour), b = qBlue(key.colour);
+            const int a = qAlpha(key.colour);
+            for (int cover = 0; cover < 256; ++cover) {
+                const int alpha = cover * a / 255;
+                shades[cover] = qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha);
+            }
+            const uchar *from = reinterpret_cast<const uchar *>(bitmap.coverage.constData());
+            for (int y = 0; y < bitmap.height; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                const uchar *row = from + qsizetype(y) * bitmap.width;
+                for (int x = 0; x < bitmap.width; ++x)
+                    line[x] = shades[row[x]];
+            }
         }
         image.setDevicePixelRatio(devicePixelRatio);
         entry.image.image = std::move(image);

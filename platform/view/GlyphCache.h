@@ -9,20 +9,28 @@
 
 #include <list>
 
-// A glyph as FreeType rendered it: 8-bit coverage, and where its top-left pixel lies
-// from the pen position on the baseline (x right, y down).
+// A glyph as FreeType rendered it: 8-bit coverage, or its own colours for a colour
+// glyph, and where its top-left pixel lies from the pen position on the baseline (x
+// right, y down).
 struct GlyphBitmap
 {
     int width = 0;
     int height = 0;
     int left = 0;
     int top = 0;
-    QByteArray coverage; // width * height bytes, rows top to bottom
+    // Colour: 4 bytes a pixel, premultiplied blue, green, red, alpha (a QRgb in memory);
+    // otherwise 1 byte of coverage a pixel.
+    bool colour = false;
+    QByteArray coverage; // width * height pixels, rows top to bottom
 };
 
-// Loads and renders one glyph of face at its current size (grey anti-aliasing). False
-// when FreeType fails to load or render it, or gives a bitmap it cannot be read as.
-bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out);
+// Loads and renders one glyph of face at its current size (grey anti-aliasing; colour
+// glyphs, CBDT, sbix and COLR, in their colours), its bitmap scaled by scale (a bitmap
+// strike brought to the size asked); the layers of a colour glyph drawn in the text's
+// colour take foreground. False when FreeType fails to load or render it, or gives a
+// bitmap it cannot be read as.
+bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale = 1,
+                 QRgb foreground = qRgb(0, 0, 0));
 
 // The glyph turned 90 degrees counter-clockwise about its origin: its top to the left.
 GlyphBitmap turnedGlyph(const GlyphBitmap &glyph);
@@ -35,7 +43,7 @@ public:
     struct Key
     {
         int face = 0; // FaceCache id
-        int size = 0; // 1/64 pt
+        int size = 0; // the em in device pixels, 1/64
         quint32 glyph = 0;
         bool turned = false;
         QRgb colour = 0;

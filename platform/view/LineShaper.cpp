@@ -71,6 +71,8 @@ bool shapeLine(FaceCache::Face &face, const QString &text, int from, int length,
     const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, nullptr);
     if (count > 0 && (!info || !pos))
         return false;
+    // A bitmap strike is shaped at its own size and scaled to the size asked.
+    const qreal scale = face.strikeScale / 64.0;
     qreal pen = 0;
     out.reserve(out.size() + count);
     for (unsigned i = 0; i < count; ++i) {
@@ -78,9 +80,9 @@ bool shapeLine(FaceCache::Face &face, const QString &text, int from, int length,
         g.glyph = info[i].codepoint;
         g.cluster = int(info[i].cluster);
         g.x = pen;
-        g.dx = pos[i].x_offset / 64.0;
-        g.dy = -pos[i].y_offset / 64.0;
-        g.advance = pos[i].x_advance / 64.0;
+        g.dx = pos[i].x_offset * scale;
+        g.dy = -pos[i].y_offset * scale;
+        g.advance = pos[i].x_advance * scale;
         pen += g.advance;
         out.push_back(g);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,9 @@
 namespace {
 
 const QString damagedDir = QStringLiteral(ORBELAIN_DAMAGED_DIR "/");
+const QByteArray colourFont = ORBELAIN_COLOUR_DIR "/colour.ttf";
+const QByteArray emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+const QByteArray ipaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 const QByteArray sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const QByteArray serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 const QByteArray mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -83,6 +87,33 @@ QImage grab(TRichEdit &view)
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Pixels whose colour is far from grey: drawn in a colour of their own.
+int colouredPixels(const QImage &image, const QRect &rect)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::max({c.red(), c.green(), c.blue()}) -
+                     std::min({c.red(), c.green(), c.blue()}) >
+                 100;
+        }
+    return n;
+}
+
+int countColour(const QImage &image, const QRect &rect, QRgb colour, int tolerance = 8)
+{
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+                 std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                 std::abs(qBlue(p) - qBlue(colour)) <= tolerance;
+        }
+    return n;
+}
+
 // Whether FreeType, asked directly, fails to load or render a glyph of text in file at
 // points (96 dpi, as the offscreen screen has it).
 bool anyGlyphFails(const QByteArray &file, const QString &text, int points, qreal dpi)
@@ -125,6 +156,9 @@ private slots:
                            QFile::encodeName(damagedDir + "contours.ttf"));
         faceFiles().insert(QStringLiteral("Loca"), QFile::encodeName(damagedDir + "loca.ttf"));
         faceFiles().insert(QStringLiteral("Missing"), "/nonexistent/font.ttf");
+        faceFiles().insert(QStringLiteral("Colour"), colourFont);
+        faceFiles().insert(QStringLiteral("Noto Color Emoji"), emoji);
+        faceFiles().insert(QStringLiteral("IPAGothic"), ipaGothic);
         for (const QByteArray &file : faceFiles())
             QVERIFY2(file.startsWith("/nonexistent") || QFile::exists(QFile::decodeName(file)),
                      file.constData());
@@ -382,6 +416,140 @@ private slots:
                 qPrintable(
                     QString("line %1: %2..%3").arg(i + 1).arg(caret.top()).arg(caret.bottom())));
         }
+    }
+
+    void bitmapColourFace_data()
+    {
+        QTest::addColumn<int>("points");
+        for (int points : {8, 12, 30, 60})
+            QTest::addRow("%d pt", points) << points;
+    }
+    // A face of colour bitmap strikes (one strike, 109 pixels to the em) is drawn in its
+    // colours, scaled to the size asked, inside a line as high as it; a character it
+    // lacks takes its missing glyph's advance, scaled alike, and draws nothing.
+    void bitmapColourFace()
+    {
+        QFETCH(int, points);
+        writeLine(*m_view, QStringLiteral("Above"), "Sans", 60, 0);
+        writeLine(*m_view, QStringLiteral("\U0001F600A\U0001F600"), "Noto Color Emoji", points, 0);
+        writeLine(*m_view, QStringLiteral("Below"), "Sans", 8, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QImage image = grab(*m_view);
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        BookLayout *layout = m_view->bookLayout();
+        const QTextBlock block = m_view->document()->findBlockByNumber(1);
+        QVERIFY(!layout->drawsInDefaultFace(1));
+        const QRectF row = layout->blockBoundingRect(block);
+        const QRectF above = layout->blockBoundingRect(block.previous());
+        const QRectF below = layout->blockBoundingRect(block.next());
+        const qreal em = std::round(points * m_view->logicalDpiY() / 72.0);
+        // The strike's 128-pixel line at the size asked.
+        QVERIFY2(row.height() >= em * 128 / 109 - 1,
+                 qPrintable(QString("%1 for an em of %2").arg(row.height()).arg(em)));
+        // The emoji's ink stands in its own row, an em high or so, and in colour.
+        const QRect drawn = ink(image, int(row.top()), int(std::ceil(row.bottom())), base);
+        QVERIFY2(drawn.height() >= em * 0.7 && drawn.height() <= em * 1.25,
+                 qPrintable(QString("%1 for an em of %2").arg(drawn.height()).arg(em)));
+        QVERIFY(colouredPixels(image, drawn) > drawn.width() * drawn.height() / 4);
+        // Nothing of it in the lines above or below: their ink is theirs alone.
+        const QRect aboveInk = ink(image, int(above.top()), int(above.bottom()), base);
+        const QRect belowInk = ink(image, int(std::ceil(below.top())), int(below.bottom()), base);
+        QCOMPARE(colouredPixels(image, aboveInk), 0);
+        QCOMPARE(colouredPixels(image, belowInk), 0);
+        // "A" is the face's missing glyph: an advance of 135 of the strike's 109 pixels,
+        // and no ink between the two emoji.
+        QList<int> stops;
+        for (int i : {0, 2, 3, 5}) {
+            QTextCursor c(block);
+            c.setPosition(block.position() + i);
+            stops << m_view->cursorRect(c).left();
+        }
+        QVERIFY2(std::abs((stops[2] - stops[1]) - em * 135 / 109) <= 1.5,
+                 qPrintable(QString("%1 for an em of %2").arg(stops[2] - stops[1]).arg(em)));
+        QVERIFY2(std::abs((stops[1] - stops[0]) - em * 136 / 109) <= 1.5,
+                 qPrintable(QString("%1 for an em of %2").arg(stops[1] - stops[0]).arg(em)));
+        const QRect gap(stops[1] + 1, int(row.top()), stops[2] - stops[1] - 2, int(row.height()));
+        QVERIFY(ink(image.copy(gap), 0, gap.height(), base).isNull());
+    }
+
+    // A COLR glyph is drawn in its palette's colours, its layer in the text's colour in
+    // the text colour of the palette (a dark theme's light text too); its plain glyphs
+    // in the text colour only.
+    void colourLayers()
+    {
+        QPalette palette = m_view->palette();
+        const QRgb textColour = qRgb(40, 200, 255);
+        palette.setColor(QPalette::Text, textColour);
+        palette.setColor(QPalette::Base, qRgb(20, 20, 20));
+        m_view->setPalette(palette);
+        writeLine(*m_view, QStringLiteral("AH"), "Colour", 60, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QImage image = grab(*m_view);
+        const QTextBlock block = m_view->document()->firstBlock();
+        QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(0));
+        const QRectF row = m_view->bookLayout()->blockBoundingRect(block);
+        QTextCursor mid(block);
+        mid.setPosition(1);
+        const int split = m_view->cursorRect(mid).left();
+        const QRect a(0, int(row.top()), split, int(row.height()));
+        const QRect h(split, int(row.top()), image.width() - split, int(row.height()));
+        // Each square is 400 units: 32 px a side at 80 px to the em.
+        const int square = 32 * 32 * 3 / 4;
+        QVERIFY2(countColour(image, a, qRgb(255, 0, 0)) > square / 2,
+                 qPrintable(QString::number(countColour(image, a, qRgb(255, 0, 0)))));
+        QVERIFY(countColour(image, a, textColour) > square);
+        QCOMPARE(countColour(image, h, qRgb(255, 0, 0)), 0);
+        QVERIFY(countColour(image, h, textColour) > 48 * 56 * 3 / 4);
+    }
+
+    void pixelSizeOfPoints_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("ratio");
+        for (int ratio : {1, 2})
+            for (int points : {8, 9, 12, 30, 60})
+                QTest::addRow("%d pt at %dx", points, ratio) << points << ratio;
+    }
+    // A point size is drawn at an em of whole logical pixels, as Qt draws the face at it
+    // (8 pt at 96 dpi: 11 px, not 10.67): the line's ink is as wide and as high as Qt's.
+    void pixelSizeOfPoints()
+    {
+        QFETCH(int, points);
+        QFETCH(int, ratio);
+        const QString text = QStringLiteral("ABCDEFG abcdefg あいうえお 永");
+        writeLine(*m_view, text, "IPAGothic", points, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        QWidget *vp = m_view->viewport();
+        QImage ours(vp->size() * ratio, QImage::Format_RGB32);
+        ours.setDevicePixelRatio(ratio);
+        vp->render(&ours);
+        const QRectF row =
+            m_view->bookLayout()->blockBoundingRect(m_view->document()->firstBlock());
+        const QRect drawn =
+            ink(ours, int(row.top() * ratio), int(std::ceil(row.bottom() * ratio)), base);
+
+        QImage qt(vp->size() * ratio, QImage::Format_RGB32);
+        qt.setDevicePixelRatio(ratio);
+        qt.fill(base);
+        {
+            QPainter painter(&qt);
+            QFont font(QStringLiteral("IPAGothic"));
+            font.setPointSize(points);
+            font.setHintingPreference(QFont::PreferVerticalHinting);
+            painter.setFont(font);
+            painter.setPen(m_view->palette().color(QPalette::Text));
+            painter.drawText(QPointF(10, 10 + QFontMetricsF(font).ascent()), text);
+        }
+        const QRect reference = ink(qt, 0, qt.height(), base);
+        QVERIFY(!drawn.isNull() && !reference.isNull());
+        QVERIFY2(std::abs(drawn.width() - reference.width()) <= ratio &&
+                     std::abs(drawn.height() - reference.height()) <= ratio,
+                 qPrintable(QString("ours %1 x %2, Qt's %3 x %4")
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(reference.width())
+                                .arg(reference.height())));
     }
 
     void damagedGlyphs_data()
