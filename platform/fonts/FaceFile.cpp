@@ -71,8 +71,10 @@ FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index)
     if (!library || path.isEmpty())
         return;
     auto data = std::make_unique<Data>();
+    // Without O_NONBLOCK the open() of a named pipe waits for a writer, for ever; the
+    // flag changes nothing for a regular file, the only kind read.
     do {
-        data->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        data->fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (data->fd < 0 && errno == EINTR);
     if (data->fd < 0)
         return;

@@ -11,6 +11,7 @@
 
 #include "platform/core/Cp932.h"
 #include "platform/fonts/Charsets.h"
+#include "platform/fonts/FontconfigLoad.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ bool InstalledFonts::changed(bool filesStale)
     }
     m_lastCheck = now;
     if (interval > 0 && !FcConfigUptoDate(nullptr)) {
-        if (FcInitReinitialize())
+        if (reloadFontconfig())
             rebuild = true;
         // else the old configuration stays, and so does the index
     }

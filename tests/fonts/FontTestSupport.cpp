@@ -193,4 +193,22 @@ QByteArray fontsConf(const QStringList &dirs, const QString &cacheDir)
     return conf;
 }
 
+Watchdog::Watchdog(int seconds, const char *what)
+    : m_thread([this, seconds, what] {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; }))
+              qFatal("Still blocked after %d s: %s", seconds, what);
+      })
+{}
+
+Watchdog::~Watchdog()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_one();
+    m_thread.join();
+}
+
 } // namespace FontTest

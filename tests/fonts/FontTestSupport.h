@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QFont;
@@ -60,5 +63,23 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 
 // A fonts.conf listing these folders, from the tests' template.
 QByteArray fontsConf(const QStringList &dirs, const QString &cacheDir);
+
+// Ends the test process with a message when it is still alive after the given wall-clock
+// time: a step that may block for ever (an open() of a named pipe) fails instead of
+// holding the suite until its own timeout.
+class Watchdog
+{
+public:
+    Watchdog(int seconds, const char *what);
+    ~Watchdog();
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
 
 } // namespace FontTest

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "platform/core/Application.h"
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/fonts/FontconfigLoad.h"
 
 namespace {
 
@@ -77,6 +81,7 @@ private slots:
     void faceInfoRecordsTheFile();
     void checkFindsChange_data();
     void checkFindsChange();
+    void fontconfigPassesPipes();
 
 private:
     QString m_dir;
@@ -110,6 +115,16 @@ void TestFontsChanged::faceFileOpens()
         const FaceFile none(lib.lib, f.path, f.index);
         QVERIFY2(!none.isOpen() && !none.face() && none.error() != 0, f.path.constData());
     }
+    // Files that are not regular files are refused without a read; a named pipe without
+    // a writer would block an open() without O_NONBLOCK for ever.
+    const QByteArray pipe = QFile::encodeName(m_scratch.filePath(QStringLiteral("pipe.ttf")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    for (const QByteArray &path : {pipe, QByteArray("/dev/null"), QByteArray("/dev/zero")}) {
+        const FontTest::Watchdog watchdog(20, path.constData());
+        const FaceFile none(lib.lib, path, 0);
+        QVERIFY2(!none.isOpen() && none.error() == FT_Err_Cannot_Open_Resource, path.constData());
+    }
+    QVERIFY(QFile::remove(QFile::decodeName(pipe)));
     QVERIFY(!FaceFile().isOpen());
 
     FaceFile moved(lib.lib, QFile::encodeName(source), 0);
@@ -208,6 +223,8 @@ void TestFontsChanged::checkFindsChange_data()
     QTest::newRow("only its time changed") << 4 << "touch" << 4 << true;
     QTest::newRow("removed") << 5 << "remove" << -1 << false;
     QTest::newRow("replaced by another file, its time kept") << 6 << "rename" << 106 << false;
+    // Fontconfig rescans the folder and opens every name in it: the pipe must not hold it.
+    QTest::newRow("replaced by a named pipe") << 7 << "pipe" << -1 << false;
 }
 
 void TestFontsChanged::checkFindsChange()
@@ -246,6 +263,10 @@ void TestFontsChanged::checkFindsChange()
             f.setFileTime(before.lastModified().addSecs(-3600), QFileDevice::FileModificationTime));
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("pipe")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        QTest::qWait(1100); // fontconfig sees a folder change a second after it last looked
     } else if (change == QLatin1String("rename")) {
         const QString temp = m_dir + QStringLiteral("/replacement.tmp");
         QVERIFY(FontTest::writeFile(temp, benchFont(listedAfter)));
@@ -270,7 +291,10 @@ void TestFontsChanged::checkFindsChange()
     QVERIFY(!fonts.checkFaceFile(name)); // remembered
     QVERIFY(fonts.checkFaceFile(benchName(0)));
 
-    const std::vector<Delivered> after = FontTest::enumerate(); // the next refresh
+    const std::vector<Delivered> after = [] {
+        const FontTest::Watchdog watchdog(30, "the refresh after a change");
+        return FontTest::enumerate(); // the next refresh
+    }();
     QCOMPARE(fonts.buildCount(), builds + 1);
     QCOMPARE(bool(FontTest::find(after, name)), listedAfter == file);
     if (listedAfter >= 0) {
@@ -288,10 +312,62 @@ void TestFontsChanged::checkFindsChange()
     // Mended: the file read again holds the face again, at the next refresh after its check.
     if (!folderKeepsItsTime)
         QTest::qWait(1100); // fontconfig sees a folder change a second after it last looked
+    if (change == QLatin1String("pipe"))
+        QVERIFY(QFile::remove(path)); // writing into it would wait for a reader
     QVERIFY(FontTest::writeFile(path, original));
     QTRY_VERIFY_WITH_TIMEOUT(
         (fonts.checkFaceFile(name), FontTest::find(FontTest::enumerate(), name)), 5000);
     QVERIFY(fonts.checkFaceFile(name));
+}
+
+// A folder fontconfig has never seen, so that it scans every name in it: a named pipe (also
+// behind a link, and in a subfolder) among the fonts neither holds the load nor is
+// listed, and the fonts beside it are.
+void TestFontsChanged::fontconfigPassesPipes()
+{
+    QTemporaryDir dir;
+    const QString fonts = dir.filePath(QStringLiteral("fonts"));
+    QVERIFY(QDir().mkpath(fonts + QStringLiteral("/sub")));
+    QVERIFY(FontTest::writeFile(fonts + QStringLiteral("/a.ttf"), benchFont(200)));
+    QVERIFY(FontTest::writeFile(fonts + QStringLiteral("/sub/b.ttf"), benchFont(201)));
+    const QByteArray pipes[] = {QFile::encodeName(fonts + QStringLiteral("/pipe.ttf")),
+                                QFile::encodeName(fonts + QStringLiteral("/sub/pipe.otf"))};
+    for (const QByteArray &pipe : pipes)
+        QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+    QCOMPARE(::symlink(pipes[0].constData(),
+                       QFile::encodeName(fonts + QStringLiteral("/link.ttf")).constData()),
+             0);
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    QVERIFY(FontTest::writeFile(conf, FontTest::fontsConf({fonts}, dir.filePath("cache"))));
+
+    std::vector<QByteArray> found = irregularFontFiles({QFile::encodeName(fonts)});
+    std::sort(found.begin(), found.end());
+    const std::vector<QByteArray> expected = {QFile::encodeName(fonts + "/link.ttf"), pipes[0],
+                                              pipes[1]};
+    QCOMPARE(found, expected);
+
+    const QByteArray before = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(conf));
+    bool loaded = false;
+    {
+        const FontTest::Watchdog watchdog(30, "fontconfig reading a named pipe");
+        loaded = reloadFontconfig();
+    }
+    QStringList families;
+    if (FcFontSet *set = FcConfigGetFonts(nullptr, FcSetSystem)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *family = nullptr;
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+                FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                families << QString::fromUtf8(reinterpret_cast<const char *>(family));
+        }
+    }
+    qputenv("FONTCONFIG_FILE", before);
+    QVERIFY(reloadFontconfig());
+    QVERIFY(loaded);
+    families.sort();
+    QCOMPARE(families, QStringList({benchName(200), benchName(201)}));
 }
 
 int main(int argc, char **argv)
