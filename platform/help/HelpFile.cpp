@@ -130,6 +130,6 @@ QList<HelpFile::SearchHit> HelpFile::search(const QString &input) const
         return hits;
     while (query.next())
         hits.append({query.value(1).toString(), QUrl(query.value(0).toString()),
-                     query.value(2).toString()});
+                     HelpSearchText::withoutSeparators(query.value(2).toString())});
     return hits;
 }

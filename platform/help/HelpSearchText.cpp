@@ -50,41 +50,9 @@ QString separateCharacters(const QString &text)
     return separated(text, zeroWidthSpace);
 }
 
-QString separateHtml(const QString &html)
+QString withoutSeparators(QString text)
 {
-    const qsizetype body = html.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    if (body < 0)
-        return html;
-    QString out = html.left(body);
-    out.reserve(html.size() * 2);
-    QChar previous; // the last character of text, across tags
-    for (qsizetype i = body; i < html.size();) {
-        const QChar c = html.at(i);
-        if (c == QLatin1Char('<')) {
-            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
-            const qsizetype stop = end < 0 ? html.size() : end + 1;
-            out.append(QStringView(html).mid(i, stop - i));
-            i = stop;
-            continue;
-        }
-        if (c == QLatin1Char('&')) {
-            // An entity counts as one character that is not unspaced text.
-            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
-            const qsizetype stop = end < 0 ? i + 1 : end + 1;
-            if (needsSeparator(previous, QLatin1Char('&')))
-                out.append(zeroWidthSpace);
-            out.append(QStringView(html).mid(i, stop - i));
-            previous = QLatin1Char('&');
-            i = stop;
-            continue;
-        }
-        if (needsSeparator(previous, c))
-            out.append(zeroWidthSpace);
-        out.append(c);
-        previous = c;
-        ++i;
-    }
-    return out;
+    return text.remove(zeroWidthSpace);
 }
 
 QString query(const QString &input)

@@ -23,11 +23,6 @@ namespace {
 // scrolling sideways.
 constexpr QSize initialSize(420, 460);
 
-QString withoutSeparators(QString text)
-{
-    return text.remove(QChar(0x200B));
-}
-
 } // namespace
 
 HelpTopicsDialog::HelpTopicsDialog(QHelpEngine &engine, const HelpFile &file, QWidget *parent)
@@ -136,9 +131,9 @@ void HelpTopicsDialog::search()
         return;
     }
     for (const HelpFile::SearchHit &hit : m_file.search(m_searchEdit->text())) {
-        auto *item = new QListWidgetItem(withoutSeparators(hit.title), m_results);
+        auto *item = new QListWidgetItem(hit.title, m_results);
         item->setData(Qt::UserRole, hit.url);
-        item->setToolTip(withoutSeparators(hit.snippet));
+        item->setToolTip(hit.snippet);
     }
     if (m_results->count() > 0) {
         m_results->setCurrentRow(0);

@@ -1,7 +1,5 @@
-// Build steps of the help file, run at build time so that the program only ever reads it:
-//   orbelain_help_builder prepare <topic folder> <output folder>
-//     copies the topic sources, marking the word boundaries of Japanese text in the pages
-//     for the search index;
+// The last build step of the help file, run at build time so that the program only ever
+// reads it:
 //   orbelain_help_builder assemble <collection file> <help file>
 //     makes the help file: the collection that Qt's help generator made, with the pages of
 //     the compiled topics it registers and their full-text search index put into it, so that
@@ -13,7 +11,6 @@
 #include <QFileInfo>
 #include <QHelpEngineCore>
 #include <QHelpLink>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,36 +27,6 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "orbelain_help_builder: %s\n", qPrintable(message));
     return 1;
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-int prepare(const QString &sourceFolder, const QString &outputFolder)
-{
-    const QDir source(sourceFolder);
-    if (!source.exists())
-        return fail(QStringLiteral("no folder %1").arg(sourceFolder));
-    if (!QDir().mkpath(outputFolder))
-        return fail(QStringLiteral("cannot create %1").arg(outputFolder));
-    const QDir output(outputFolder);
-    const QFileInfoList files = source.entryInfoList(QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        return fail(QStringLiteral("no topics in %1").arg(sourceFolder));
-    for (const QFileInfo &info : files) {
-        QFile in(info.filePath());
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("cannot read %1").arg(info.filePath()));
-        QByteArray data = in.readAll();
-        if (info.suffix().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
-            data = HelpSearchText::separateHtml(QString::fromUtf8(data)).toUtf8();
-        if (!writeFile(output.filePath(info.fileName()), data))
-            return fail(QStringLiteral("cannot write %1").arg(output.filePath(info.fileName())));
-    }
-    return 0;
 }
 
 // Runs one statement; false, with the reason in *error, when it fails.
@@ -130,8 +97,10 @@ bool addPages(QSqlDatabase &db, const QString &topicsFile, const QString &selfNa
            run(query, QStringLiteral("DETACH DATABASE topics"), error);
 }
 
-// The full-text search index of the pages: their text as the reader sees it, with the
-// word boundaries the prepare step put into Japanese text.
+// The full-text search index of the pages: their text as the reader sees it, with word
+// boundaries marked in Japanese text. Only the index holds the marks: a page shown
+// carries none, since no face has a glyph for them and Qt would look through every
+// installed font for one.
 bool addSearchIndex(QSqlDatabase &db, QString *error)
 {
     const QString pages = QLatin1String(HelpFile::searchPageTable);
@@ -186,7 +155,7 @@ bool addSearchIndex(QSqlDatabase &db, QString *error)
         query.addBindValue(page.url);
         query.addBindValue(page.title);
         query.addBindValue(HelpSearchText::separateCharacters(page.title));
-        query.addBindValue(page.body);
+        query.addBindValue(HelpSearchText::separateCharacters(page.body));
         if (!query.exec()) {
             *error = query.lastError().text();
             return false;
@@ -284,10 +253,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("prepare"))
-        return prepare(args.at(2), args.at(3));
     if (args.size() == 4 && args.at(1) == QLatin1String("assemble"))
         return assemble(args.at(2), args.at(3));
-    return fail(QStringLiteral("usage: orbelain_help_builder prepare <topic folder> <output "
-                               "folder> | assemble <collection file> <help file>"));
+    return fail(QStringLiteral("usage: orbelain_help_builder assemble <collection file> <help "
+                               "file>"));
 }

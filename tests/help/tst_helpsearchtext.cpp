@@ -10,8 +10,6 @@ class TestHelpSearchText : public QObject
 private slots:
     void separateCharacters_data();
     void separateCharacters();
-    void separateHtml_data();
-    void separateHtml();
     void query_data();
     void query();
 };
@@ -54,30 +52,8 @@ void TestHelpSearchText::separateCharacters()
     // Twice gives the same: no doubled separators.
     QCOMPARE(visible(HelpSearchText::separateCharacters(HelpSearchText::separateCharacters(text))),
              expected);
-}
-
-void TestHelpSearchText::separateHtml_data()
-{
-    QTest::addColumn<QString>("html");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("head untouched")
-        << "<html><head><title>文字幅</title></head><body><p>固定幅</p></body></html>"
-        << "<html><head><title>文字幅</title></head><body><p>固|定|幅</p></body></html>";
-    QTest::newRow("across tags") << "<body>見<b>出し</b></body>"
-                                 << "<body>見<b>|出|し</b></body>";
-    QTest::newRow("attributes untouched") << "<body><a href=\"見.html\">表示</a></body>"
-                                          << "<body><a href=\"見.html\">表|示</a></body>";
-    QTest::newRow("entity") << "<body>A&amp;字</body>"
-                            << "<body>A&amp;|字</body>";
-    QTest::newRow("no body") << "<p>見出し</p>"
-                             << "<p>見出し</p>";
-}
-
-void TestHelpSearchText::separateHtml()
-{
-    QFETCH(QString, html);
-    QFETCH(QString, expected);
-    QCOMPARE(visible(HelpSearchText::separateHtml(html)), expected);
+    // What a snippet of the index shows is the text itself again.
+    QCOMPARE(HelpSearchText::withoutSeparators(HelpSearchText::separateCharacters(text)), text);
 }
 
 void TestHelpSearchText::query_data()

@@ -42,13 +42,17 @@ QString fileOf(const QUrl &url)
     return url.fileName();
 }
 
-// A page's text as the reader sees it (without the invisible word boundaries).
+// A page's text as the reader sees it.
 QString plainText(const QByteArray &html)
 {
     QTextDocument document;
     document.setHtml(QString::fromUtf8(html));
-    return document.toPlainText().remove(QChar(0x200B));
+    return document.toPlainText();
 }
+
+// The search index's word boundaries in Japanese text: no face has a glyph for them, so
+// Qt would look through every installed font for one wherever they are shown.
+constexpr QChar wordBoundary(0x200B);
 
 HelpViewer *viewer()
 {
@@ -258,6 +262,7 @@ void TestHelpViewer::everyContextHasATopic()
     QCOMPARE(links.size(), 1);
     const QString text = plainText(file.page(links.first().url));
     QVERIFY2(text.contains(word), qPrintable(text));
+    QVERIFY2(!text.contains(wordBoundary), qPrintable(text));
 
     // One topic per number: no other number leads to the same page.
     for (const int other :
@@ -463,6 +468,12 @@ void TestHelpViewer::topicsDialogFinds()
                 hit = results->item(row);
         }
         QVERIFY2(hit, qPrintable(word));
+        for (int row = 0; row < results->count(); ++row) {
+            QVERIFY(!results->item(row)->text().contains(wordBoundary));
+            QVERIFY(!results->item(row)->toolTip().isEmpty());
+            QVERIFY2(!results->item(row)->toolTip().contains(wordBoundary),
+                     qPrintable(results->item(row)->toolTip()));
+        }
         results->setFocus();
         results->setCurrentItem(hit);
         QTest::keyClick(results, Qt::Key_Return);
