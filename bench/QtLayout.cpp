@@ -6,7 +6,51 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <fontconfig/fontconfig.h>
+
+#include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontIndex.h"
+
+namespace {
+
+QString fcString(FcPattern *pattern, const char *object)
+{
+    FcChar8 *value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(value));
+}
+
+} // namespace
+
 namespace QtLayout {
+
+QFont fontFor(const QString &faceName, qreal points)
+{
+    QFont font;
+    const FaceInfo info = FontIndex::instance().faceInfo(faceName);
+    int count = 0;
+    const FontHandles::Pattern pattern(
+        info.file.isEmpty()
+            ? nullptr
+            : FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(info.file.constData()),
+                              info.faceIndex, nullptr, &count));
+    const QString family = pattern ? fcString(pattern.get(), FC_FAMILY) : QString();
+    if (!family.isEmpty()) {
+        // Qt keeps one entry per foundry where a family comes in several formats.
+        const QString foundry = fcString(pattern.get(), FC_FOUNDRY);
+        const bool withFoundry = !foundry.isEmpty() && !family.contains(QLatin1Char('[')) &&
+                                 !foundry.contains(QLatin1Char(']'));
+        font.setFamilies(
+            {withFoundry ? family + QLatin1String(" [") + foundry + QLatin1Char(']') : family});
+        if (const QString style = fcString(pattern.get(), FC_STYLE); !style.isEmpty())
+            font.setStyleName(style);
+    } else if (const QStringList standIns = QFont::substitutes(faceName); !standIns.isEmpty()) {
+        font.setFamilies({standIns.first()});
+    }
+    font.setPointSizeF(points);
+    return font;
+}
 
 qint64 measure(const std::vector<Family> &families, const QFont &headingFont)
 {

@@ -16,6 +16,12 @@ struct Family
     std::vector<QFont> sampleFonts; // one per size
 };
 
+// The Qt font that draws the named face at the given size, as a Qt program would name
+// it: fontconfig's family (with the foundry, where a family comes in several formats) and
+// style of the file the font index has for it; a face the program maps to installed ones
+// by its first stand-in; any other by the application's font.
+QFont fontFor(const QString &faceName, qreal points);
+
 // Nanoseconds to fill the document and lay all of it out.
 qint64 measure(const std::vector<Family> &families, const QFont &headingFont);
 

@@ -222,7 +222,6 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
         QHash<QString, const SetFont *> byName;
         for (const SetFont &f : set)
             byName.insert(f.family, &f);
-        FontIndex &index = FontIndex::instance();
         std::vector<QtLayout::Family> families;
         for (const QString &name : listed) {
             const SetFont *f = byName.value(name);
@@ -230,11 +229,11 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
                 throw std::runtime_error("a listed family not in the set: " + name.toStdString());
             QtLayout::Family family{name, f->japanese ? japaneseSample : latinSample, {}};
             for (int points : sampleSizes)
-                family.sampleFonts.push_back(index.drawFont(name, points));
+                family.sampleFonts.push_back(QtLayout::fontFor(name, points));
             families.push_back(std::move(family));
         }
         out[QStringLiteral("qtLayoutMs")] =
-            ms(QtLayout::measure(families, index.drawFont(headingFace, headingSize)));
+            ms(QtLayout::measure(families, QtLayout::fontFor(headingFace, headingSize)));
     }
 
     out[QStringLiteral("ok")] = ok;

@@ -1,13 +1,10 @@
 #include "platform/fonts/FontIndex.h"
 
-#include <QFontInfo>
-#include <QGuiApplication>
 #include <QHash>
 
 #include "platform/core/Cp932.h"
 #include "platform/core/NameOrder.h"
 #include "platform/fonts/FaceFile.h"
-#include "platform/fonts/QtFaces.h"
 
 namespace {
 
@@ -37,7 +34,6 @@ struct FontIndex::Impl
     std::vector<IndexedFamily> families;
     QHash<QString, int> byName; // folded face name → families
     QStringList sortedNames;
-    QtFaces qtFaces;
     // Files checkFaceFile() found gone or changed since the last build.
     QSet<QByteArray> staleFiles;
 
@@ -62,7 +58,6 @@ void FontIndex::Impl::build()
     ++buildCount;
     FontSource::Listing listing = source().list(staleFiles);
     staleFiles.clear();
-    qtFaces.noteListing(listing.faces);
     families = std::move(listing.families);
     byName.clear();
     sortedNames.clear();
@@ -141,45 +136,6 @@ FaceInfo FontIndex::faceInfo(const QString &faceName)
     info.fileSize = f->drawing.stamp.size;
     info.fileModifiedNs = f->drawing.stamp.modifiedNs;
     return info;
-}
-
-QFont FontIndex::drawFont(const QString &faceName, qreal pointSize)
-{
-    QFont font;
-    const IndexedFamily *f = d->find(faceName);
-    if (f && !checkFaceFile(faceName))
-        f = nullptr; // Qt would read a file that is not what the index knows: the default
-    const FaceDrawing *drawing = f && !f->drawing.fcFamily.isEmpty() ? &f->drawing : nullptr;
-    if (drawing) {
-        d->qtFaces.makeKnown(drawing->file, drawing->index);
-        // Name the foundry too: where a family comes in several formats (Type 1 and
-        // OpenType) Qt keeps one entry per foundry and might pick the other file.
-        const bool withFoundry = !drawing->fcFoundry.isEmpty() &&
-                                 !drawing->fcFamily.contains(QLatin1Char('[')) &&
-                                 !drawing->fcFoundry.contains(QLatin1Char(']'));
-        font.setFamilies({withFoundry ? drawing->fcFamily + QLatin1String(" [") +
-                                            drawing->fcFoundry + QLatin1Char(']')
-                                      : drawing->fcFamily});
-        if (!drawing->fcStyle.isEmpty())
-            font.setStyleName(drawing->fcStyle);
-    } else if (const QStringList substitutes = QFont::substitutes(faceName);
-               !substitutes.isEmpty()) {
-        // A face the program maps to installed ones (the Japanese interface faces the
-        // standard headings ask for): drawn as the windows draw it, with the first alone
-        // (several families make Qt work out a fallback list over every font at once).
-        font.setFamilies({substitutes.first()});
-    } else {
-        font = QGuiApplication::font();
-        // Qt looks a family it does not know (the generic default) up afresh for every
-        // script, through its whole fallback list; the family it resolved it to once is
-        // one it knows.
-        const QString resolved = QFontInfo(font).family();
-        if (!resolved.isEmpty())
-            font.setFamilies({resolved});
-    }
-    if (pointSize > 0)
-        font.setPointSizeF(pointSize);
-    return font;
 }
 
 QString FontIndex::proportionalInterfaceFace()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -74,13 +73,9 @@ public:
     // the first is also the view's default face.
     static QString proportionalInterfaceFace(); // "ＭＳ Ｐゴシック"
     static QString fixedInterfaceFace();        // "ＭＳ ゴシック"
-    // A font that draws exactly the named face ("@X" draws with X), at the given size:
-    // the fontconfig family, foundry and style Qt knows the face's file by. For a name
-    // that is not installed, the application's default font at that size.
-    QFont drawFont(const QString &faceName, qreal pointSize);
 
-    // Lists the given source's fonts from the next query on (drawFont() draws what the
-    // source names); null: the installed fonts again. Test seam, see
+    // Lists the given source's fonts from the next query on; null: the installed fonts
+    // again. Test seam, see
     // installFabricatedFonts().
     void setSource(std::unique_ptr<FontSource> source);
     // The installed fonts, which a given source may draw with.

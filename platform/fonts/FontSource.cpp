@@ -252,8 +252,7 @@ std::vector<IndexedFamily> InstalledFonts::entries(const std::vector<ScannedFace
         for (BYTE charSet : Charsets::enumerationOrder(face.charsets))
             family.entries.push_back(
                 makeEntry(nameBytes, fullNameBytes, charSet, face.pitch, fontType));
-        family.drawing = {face.fcFamily, face.fcStyle, face.fcFoundry, face.file,
-                          face.index,    face.stamp,   face.metrics};
+        family.drawing = {face.file, face.index, face.stamp, face.metrics};
         list.add(std::move(family));
     }
     return families;

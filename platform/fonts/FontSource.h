@@ -29,10 +29,6 @@ struct EnumEntry
 // stands behind.
 struct FaceDrawing
 {
-    // Fontconfig's family, style and foundry: the names Qt knows the face by.
-    QString fcFamily;
-    QString fcStyle;
-    QString fcFoundry;
     QByteArray file; // bytes of the file system
     int index = 0;   // the face's index in the file
     FileStamp stamp; // the file when the index read it
@@ -47,7 +43,7 @@ struct IndexedFamily
     FaceDrawing drawing;
 };
 
-// A face of a font file: the key of the faces Qt's font database holds.
+// A face of a font file: its path and its index in the file.
 using FaceKey = QPair<QByteArray, int>;
 
 // Where the font index's fonts come from.

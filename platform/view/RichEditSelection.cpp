@@ -17,7 +17,6 @@
 
 namespace {
 
-
 qreal pixelsPerPoint()
 {
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -169,12 +168,6 @@ void TRichEdit::setSelFaceName(const QString &faceName)
     detachClipboardData();
     const FaceData &data = face(faceName);
     QTextCharFormat format;
-    // Draw with the family the font layer resolved: a name no installed family carries
-    // would send Qt's font matching down its slow fallback path.
-    format.setFontFamilies(QStringList{data.drawFont.family()});
-    format.setFontStyleName(data.drawFont.styleName());
-    format.setFontWeight(data.drawFont.weight());
-    format.setFontItalic(data.drawFont.italic());
     format.setProperty(BookFormat::FaceName, faceName);
     format.setProperty(BookFormat::Charset, data.charSet);
     format.setProperty(BookFormat::Pitch, data.pitch);

@@ -182,9 +182,6 @@ const RunFormat &Writer::runFormat(const QTextFragment &fragment)
                                  ? format.intProperty(BookFormat::Charset)
                                  : DEFAULT_CHARSET,
                              format.intProperty(BookFormat::Pitch));
-    } else if (format.hasProperty(QTextFormat::FontFamilies)) {
-        const QStringList families = format.fontFamilies().toStringList();
-        run.font = families.isEmpty() ? 0 : fontIndex(families.first(), DEFAULT_CHARSET, 0);
     } else {
         run.font = 0;
     }

@@ -1,5 +1,7 @@
 #include "platform/view/ViewFaces.h"
 
+#include <QFont>
+
 #include "platform/core/Application.h"
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
@@ -11,11 +13,8 @@ namespace {
 ViewFaces::Face faceFromFontIndex(const QString &faceName)
 {
     ViewFaces::Face data;
-    TApplication *app = Application();
-    if (!app) {
-        data.drawFont.setFamily(faceName);
+    if (!Application())
         return data;
-    }
     FontIndex &fonts = FontIndex::instance();
     const FaceInfo info = fonts.faceInfo(faceName);
     data.charSet = info.charSet;
@@ -23,7 +22,6 @@ ViewFaces::Face faceFromFontIndex(const QString &faceName)
     data.metrics = info.metrics;
     data.file = info.file;
     data.faceIndex = info.faceIndex;
-    data.drawFont = fonts.drawFont(faceName, 12);
     return data;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFont>
 #include <QHash>
 #include <QString>
 
@@ -15,12 +14,11 @@ class ViewFaces
 {
 public:
     // What the view needs of a face name: the character set and pitch the book records,
-    // the font to draw with and the face's vertical metrics (font units).
+    // the file the view draws the face from and the face's vertical metrics (font units).
     struct Face
     {
         int charSet = 1; // DEFAULT_CHARSET
         int pitch = 0;   // DEFAULT_PITCH
-        QFont drawFont;  // only its family, style name, weight and italic are used
         QByteArray file; // the font file the view draws the face from; empty: none
         int faceIndex = 0;
         FaceMetrics metrics;

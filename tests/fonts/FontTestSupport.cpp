@@ -1,8 +1,7 @@
 #include "FontTestSupport.h"
 
 #include <QFile>
-#include <QFont>
-#include <QRawFont>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <ft2build.h>
@@ -95,18 +94,16 @@ QByteArray sfntTable(const QString &file, int faceIndex, const char *tag)
     return bytes;
 }
 
-QString drawsWithFile(const QFont &font, const QString &file)
+QString isFile(const QByteArray &path, const QString &file)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-        return QStringLiteral("no raw font for %1").arg(font.family());
-    const QByteArray head = sfntTable(file, 0, "head");
-    const QByteArray name = sfntTable(file, 0, "name");
-    if (head.isEmpty() || name.isEmpty())
-        return file + QStringLiteral(" unreadable");
-    if (raw.fontTable("head") != head || raw.fontTable("name") != name)
-        return QStringLiteral("drew with %1 %2, not %3")
-            .arg(raw.familyName(), raw.styleName(), file);
+    const QString given = QFile::decodeName(path);
+    const QString expected = QFileInfo(file).canonicalFilePath();
+    if (expected.isEmpty())
+        return file + QStringLiteral(" does not exist");
+    if (given.isEmpty())
+        return QStringLiteral("no file, not %1").arg(file);
+    if (QFileInfo(given).canonicalFilePath() != expected)
+        return QStringLiteral("%1, not %2").arg(given, file);
     return QString();
 }
 

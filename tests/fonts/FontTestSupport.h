@@ -9,8 +9,6 @@
 #include <thread>
 #include <vector>
 
-class QFont;
-
 // What the enumeration delivered for one entry, as the callbacks see it.
 struct Delivered
 {
@@ -36,9 +34,9 @@ const Delivered *find(const std::vector<Delivered> &entries, const QString &face
 
 // A table of an sfnt file read with FreeType; empty when it has none.
 QByteArray sfntTable(const QString &file, int faceIndex, const char *tag);
-// Empty when Qt draws font with the first face of file (the same head and name tables),
-// else what is wrong.
-QString drawsWithFile(const QFont &font, const QString &file);
+// Empty when path (bytes of the file system, as the index and the view hold it) is file,
+// through whatever links; else what is wrong.
+QString isFile(const QByteArray &path, const QString &file);
 
 // The table directory of an sfnt file.
 struct TableRecord

@@ -36,13 +36,20 @@ constexpr qint64 wallLimitMs(qint64 processorLimitMs)
     return qMax<qint64>(10000, 6 * processorLimitMs);
 }
 
-// The processor time this process has spent, in milliseconds, or -1.
-inline qint64 processorMs()
+// The processor time this process has spent, in nanoseconds, or -1.
+inline qint64 processorNs()
 {
     timespec t{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
         return -1;
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The same in milliseconds, or -1.
+inline qint64 processorMs()
+{
+    const qint64 ns = processorNs();
+    return ns < 0 ? -1 : ns / 1000000;
 }
 
 } // namespace ProcessorTime

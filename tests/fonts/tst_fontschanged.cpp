@@ -239,7 +239,7 @@ void TestFontsChanged::checkFindsChange()
     const QString name = benchName(file);
     QVERIFY(FontTest::find(FontTest::enumerate(), name));
     QVERIFY(fonts.checkFaceFile(name));
-    QVERIFY(fonts.drawFont(name, 12).families().join(u',').contains(name));
+    QCOMPARE(fonts.faceInfo(name).file, QFile::encodeName(path));
     const int builds = fonts.buildCount();
     fonts.refreshIfChanged();
     QVERIFY(FontTest::find(FontTest::enumerate(), name));
@@ -283,9 +283,6 @@ void TestFontsChanged::checkFindsChange()
     // The index still lists the face as it was; the check is what finds the change.
     QVERIFY(FontTest::find(FontTest::enumerate(), name));
     QCOMPARE(fonts.buildCount(), builds);
-    // A font to draw it with: not the changed file, which Qt would read through a mapping.
-    const QFont drawn = fonts.drawFont(name, 12);
-    QVERIFY2(!drawn.families().join(u',').contains(name), qPrintable(drawn.families().join(u',')));
     QVERIFY(!fonts.checkFaceFile(name));
     QVERIFY(!fonts.checkFaceFile(QLatin1Char('@') + name) || !fonts.faceInfo("@" + name).installed);
     QVERIFY(!fonts.checkFaceFile(name)); // remembered

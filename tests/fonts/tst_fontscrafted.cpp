@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QRawFont>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QThread>
 #include <QtTest>
 
@@ -15,6 +16,8 @@
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/view/BookFormat.h"
+#include "platform/view/RichEdit.h"
 
 using Charsets = QList<int>;
 Q_DECLARE_METATYPE(Charsets)
@@ -69,8 +72,8 @@ private slots:
     void notDelivered_data();
     void notDelivered();
     void onceEach();
-    void drawFontResolvesFile_data();
-    void drawFontResolvesFile();
+    void faceFileResolves_data();
+    void faceFileResolves();
     void rebuildWhenFontsChange();
     void standInWhereNoUsualFaceIsInstalled();
 
@@ -295,7 +298,7 @@ void TestFontsCrafted::onceEach()
     }
 }
 
-void TestFontsCrafted::drawFontResolvesFile_data()
+void TestFontsCrafted::faceFileResolves_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("file");
@@ -317,12 +320,13 @@ void TestFontsCrafted::drawFontResolvesFile_data()
     QTest::newRow("symbol cmap") << "Orbelain Symbol Cmap" << fixtureDir + "symbol.ttf";
 }
 
-void TestFontsCrafted::drawFontResolvesFile()
+void TestFontsCrafted::faceFileResolves()
 {
     QFETCH(QString, face);
     QFETCH(QString, file);
-    const QFont font = FontIndex::instance().drawFont(face, 12);
-    const QString wrong = FontTest::drawsWithFile(font, file);
+    const FaceInfo info = FontIndex::instance().faceInfo(face);
+    QCOMPARE(info.faceIndex, 0);
+    const QString wrong = FontTest::isFile(info.file, file);
     QVERIFY2(wrong.isEmpty(), qPrintable(face + ": " + wrong));
 }
 
@@ -343,11 +347,21 @@ void TestFontsCrafted::rebuildWhenFontsChange()
     QTRY_VERIFY_WITH_TIMEOUT(FontTest::find(FontTest::enumerate(), added), 5000);
     QCOMPARE(fonts.buildCount(), builds + 1);
     QVERIFY(FontTest::find(FontTest::enumerate(), longCut));
-    // Qt read its font list before the font came: it still draws with that file.
-    const QRawFont raw = QRawFont::fromFont(fonts.drawFont(added, 12));
-    QCOMPARE(raw.fontTable("name"), FontTest::sfntTable(extraDir + "/added.ttf", 0, "name"));
-    const QRawFont old = QRawFont::fromFont(fonts.drawFont(longCut, 12));
-    QCOMPARE(old.fontTable("name"), FontTest::sfntTable(fixtureDir + "long.ttf", 0, "name"));
+    // Qt read its font list before the font came: the view draws it from its file all
+    // the same, and the face stays out of Qt's font database.
+    QVERIFY(FontTest::isFile(fonts.faceInfo(added).file, extraDir + "/added.ttf").isEmpty());
+    QVERIFY(FontTest::isFile(fonts.faceInfo(longCut).file, fixtureDir + "long.ttf").isEmpty());
+    TRichEdit view;
+    view.appendLine(QStringLiteral("Ab"));
+    view.setSelStart(0);
+    view.setSelLength(2);
+    view.setSelFaceName(added);
+    const QTextCharFormat format = view.document()->firstBlock().begin().fragment().charFormat();
+    const QString wrong = FontTest::isFile(format.property(BookFormat::FontFile).toByteArray(),
+                                           extraDir + "/added.ttf");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Qt was handed no font (it answers false when it holds no application font).
+    QVERIFY(!QFontDatabase::removeAllApplicationFonts());
 
     QThread::msleep(1100);
     removeExtraFonts();

@@ -2,9 +2,9 @@
 // OpenSymbol, the URW fonts as OpenType and Type 1, a bitmap font, colour emoji) and on
 // damaged font files.
 
-#include <QFontInfo>
 #include <QRandomGenerator>
-#include <QRawFont>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,7 +21,10 @@
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/view/BookFormat.h"
+#include "platform/view/RichEdit.h"
 
 using Charsets = QList<int>;
 Q_DECLARE_METATYPE(Charsets)
@@ -107,10 +110,9 @@ private slots:
     void damagedFontSkipped_data();
     void damagedFontSkipped();
     void screenFontNames();
-    void drawFontResolvesFile_data();
-    void drawFontResolvesFile();
-    void drawFontNotInstalled();
-    void drawFontSubstituted();
+    void faceFileResolves_data();
+    void faceFileResolves();
+    void substitutedFaceDrawsFromItsStandIn();
     void faceInfo_data();
     void faceInfo();
     void oneIndex();
@@ -365,7 +367,7 @@ void TestFontsDebian::screenFontNames()
     QVERIFY(names.contains(QStringLiteral("Fixed")));
 }
 
-void TestFontsDebian::drawFontResolvesFile_data()
+void TestFontsDebian::faceFileResolves_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("file");
@@ -387,39 +389,47 @@ void TestFontsDebian::drawFontResolvesFile_data()
     QTest::newRow("case of the name") << "ipa pゴシック" << ipaDir + "ipagp.ttf";
 }
 
-void TestFontsDebian::drawFontResolvesFile()
+void TestFontsDebian::faceFileResolves()
 {
     QFETCH(QString, face);
     QFETCH(QString, file);
-    const QFont font = FontIndex::instance().drawFont(face, 30);
-    QCOMPARE(QFontInfo(font).pointSizeF(), 30.0);
-    const QString wrong = FontTest::drawsWithFile(font, file);
+    const FaceInfo info = FontIndex::instance().faceInfo(face);
+    QCOMPARE(info.faceIndex, 0);
+    const QString wrong = FontTest::isFile(info.file, file);
     QVERIFY2(wrong.isEmpty(), qPrintable(face + ": " + wrong));
 }
 
-void TestFontsDebian::drawFontNotInstalled()
+void TestFontsDebian::substitutedFaceDrawsFromItsStandIn()
 {
-    const QFont font = FontIndex::instance().drawFont(QStringLiteral("ＭＳ Ｐゴシック"), 12);
-    // The family Qt draws the application font with, named as Qt knows it.
-    QCOMPARE(font.families(), QStringList{QFontInfo(QGuiApplication::font()).family()});
-    QCOMPARE(font.pointSizeF(), 12.0);
-}
-
-void TestFontsDebian::drawFontSubstituted()
-{
-    // The standard heading face draws in the installed face the windows use for it.
+    // The standard heading face, not installed, draws from the installed face the windows
+    // use for it.
     installJapaneseFaceSubstitutions();
     const QString face = QStringLiteral("ＭＳ Ｐゴシック");
     const QStringList substitutes = QFont::substitutes(face);
-    const QFont font = FontIndex::instance().drawFont(face, 30);
+    TRichEdit view;
+    view.appendLine(QStringLiteral("Ab"));
+    view.setSelStart(0);
+    view.setSelLength(2);
+    view.setSelFaceName(face);
+    const QTextCharFormat format = view.document()->firstBlock().begin().fragment().charFormat();
     // The other tests draw without substitutions.
     QFont::removeSubstitutions(face);
     QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
     QVERIFY(!substitutes.isEmpty());
-    QCOMPARE(font.families(), QStringList{substitutes.value(0)});
-    QCOMPARE(font.pointSizeF(), 30.0);
-    const QString drawn = QFontInfo(font).family();
-    QVERIFY2(drawn.compare(substitutes.value(0), Qt::CaseInsensitive) == 0, qPrintable(drawn));
+    const QByteArray file = format.property(BookFormat::FontFile).toByteArray();
+    QVERIFY(!file.isEmpty());
+    FT_Library library = nullptr;
+    QCOMPARE(FT_Init_FreeType(&library), 0);
+    const FontHandles::Library libraryOwner(library);
+    FT_Face ft = nullptr;
+    QCOMPARE(
+        FT_New_Face(library, file.constData(), format.property(BookFormat::FaceIndex).toInt(), &ft),
+        0);
+    const FontHandles::Face faceOwner(ft);
+    QVERIFY2(QString::fromUtf8(ft->family_name).compare(substitutes.first(), Qt::CaseInsensitive) ==
+                 0,
+             ft->family_name);
+    QCOMPARE(view.selCharset(), 128);
 }
 
 void TestFontsDebian::faceInfo_data()
@@ -468,6 +478,7 @@ void TestFontsDebian::faceInfo()
     QCOMPARE(int(info.pitch), pitch);
     if (file.isEmpty()) {
         QCOMPARE(info.metrics.unitsPerEm, 0);
+        QVERIFY(info.file.isEmpty());
         return;
     }
     FT_Library library = nullptr;
@@ -496,7 +507,6 @@ void TestFontsDebian::oneIndex()
         FontTest::enumerateFamily(QStringLiteral("IPAゴシック"));
         fonts.screenFontNames();
         fonts.faceInfo(QStringLiteral("DejaVu Sans"));
-        fonts.drawFont(QStringLiteral("DejaVu Sans"), 8);
         fonts.refreshIfChanged();
     }
     QCOMPARE(fonts.buildCount(), 1);

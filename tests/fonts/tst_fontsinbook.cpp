@@ -5,8 +5,7 @@
 // as SYMBOL.
 
 #include <QDir>
-#include <QFontInfo>
-#include <QRawFont>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -14,7 +13,12 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "FontTestSupport.h"
 #include "RtfReader.h"
@@ -23,7 +27,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontEnum.h"
+#include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/view/BookFormat.h"
+#include "platform/view/BookLayout.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
 #include "samplebook/SampleBookWriter.h"
@@ -90,67 +97,135 @@ QStringList familyNames(const QByteArray &table)
     return names;
 }
 
-// The font the view draws the character at position with.
-QFont drawnFont(int position)
+// The image cut to the rectangle of its non-zero pixels; null when it has none.
+QImage trimmed(const QImage &image)
 {
-    const QTextDocument *document = Form1->RichEdit1->document();
-    const QTextBlock block = document->findBlock(position);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.constScanLine(y)[x] != 0)
+                ink |= QRect(x, y, 1, 1);
+    return ink.isNull() ? QImage() : image.copy(ink);
+}
+
+// The face file the view draws the character at position from: the one its format names
+// (what the layout reads), with its index in the file; empty where the line is drawn in
+// the view's default face instead.
+struct DrawnFace
+{
+    QByteArray file;
+    int index = 0;
+};
+DrawnFace drawnFace(int position)
+{
+    TRichEdit *view = Form1->RichEdit1;
+    const QTextBlock block = view->document()->findBlock(position);
+    if (view->bookLayout()->drawsInDefaultFace(block.blockNumber()))
+        return {};
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        if (f.position() <= position && position < f.position() + f.length())
-            return f.charFormat().font().resolve(document->defaultFont());
+        if (f.position() <= position && position < f.position() + f.length()) {
+            const QTextCharFormat format = f.charFormat();
+            return {format.property(BookFormat::FontFile).toByteArray(),
+                    format.intProperty(BookFormat::FaceIndex)};
+        }
     }
-    return document->defaultFont();
+    return {};
 }
 
-// The family QFontInfo reports, without the foundry Qt adds where a family comes from
-// several.
-QString matchedFamily(const QFont &font)
+// Empty when the face the view draws at position from carries a family name that gives
+// face (as written in 31 bytes, or "@" and the name, so written); else what is wrong.
+QString drawsFace(const QString &face, int position)
 {
-    QString family = QFontInfo(font).family();
-    if (family.endsWith(QLatin1Char(']'))) {
-        const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
-        if (open > 0)
-            family.truncate(open);
-    }
-    return family;
-}
-
-// Empty when font draws the face: the file Qt matched carries a family name that gives
-// the face (as written in 31 bytes, or "@" and the name, so written), and QFontInfo reports that
-// file's family. Else what went wrong.
-QString drawsFace(const QString &face, const QFont &font)
-{
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-        return face + QStringLiteral(": no font");
-    const QStringList names = familyNames(raw.fontTable("name"));
-    bool gives = false;
+    const DrawnFace drawn = drawnFace(position);
+    if (drawn.file.isEmpty())
+        return face + QStringLiteral(": drawn in the default face");
+    const QStringList names =
+        familyNames(FontTest::sfntTable(QFile::decodeName(drawn.file), drawn.index, "name"));
     for (const QString &name : names) {
-        gives = gives || FontTest::writtenName(name) == face ||
-                FontTest::writtenName(QLatin1Char('@') + name) == face;
+        if (FontTest::writtenName(name) == face ||
+            FontTest::writtenName(QLatin1Char('@') + name) == face)
+            return QString();
     }
-    const QString matched = matchedFamily(font);
-    if (!gives || !names.contains(matched))
-        return QStringLiteral("%1: drew with %2 (QFontInfo %3)")
-            .arg(face, names.join(QStringLiteral(" / ")), matched);
-    return QString();
+    return QStringLiteral("%1: drawn from %2 (%3)")
+        .arg(face, QFile::decodeName(drawn.file), names.join(QStringLiteral(" / ")));
 }
 
-// Empty when font draws with exactly that file.
-QString drawsFile(const QFont &font, const QString &file)
+// The grey coverage FreeType gives the character c of the face at points, rendered as
+// the view renders its glyphs (light hinting), trimmed to its ink.
+QImage freeTypeInk(const QByteArray &file, int index, char32_t c, int points, qreal dpi)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
-    const QByteArray head = FontTest::sfntTable(file, 0, "head");
-    const QByteArray name = FontTest::sfntTable(file, 0, "name");
-    if (head.isEmpty() || name.isEmpty())
-        return file + QStringLiteral(" unreadable");
-    if (raw.fontTable("head") != head || raw.fontTable("name") != name)
-        return QStringLiteral("drew with %1 %2, not %3")
-            .arg(raw.familyName(), raw.styleName(), file);
-    const QFontInfo info(font);
-    if (!familyNames(name).contains(matchedFamily(font)) || info.styleName() != raw.styleName())
-        return QStringLiteral("QFontInfo says %1 %2").arg(info.family(), info.styleName());
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return QImage();
+    const FontHandles::Library libraryOwner(library);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.constData(), index, &face) != 0)
+        return QImage();
+    const FontHandles::Face faceOwner(face);
+    if (FT_Set_Char_Size(face, 0, points * 64, FT_UInt(dpi), FT_UInt(dpi)) != 0 ||
+        FT_Load_Char(face, c, FT_LOAD_TARGET_LIGHT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) != 0)
+        return QImage();
+    const FT_Bitmap &bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+        return QImage();
+    const int width = int(bitmap.width), height = int(bitmap.rows);
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bitmap.buffer + qsizetype(y) * bitmap.pitch, size_t(width));
+    return trimmed(image);
+}
+
+// The ink of the view's rows [top, bottom) as grey coverage (0 the background, 255 the
+// text colour), trimmed.
+QImage viewInk(const QImage &shot, int top, int bottom)
+{
+    const int base = qGray(Form1->RichEdit1->palette().color(QPalette::Base).rgb());
+    const int text = qGray(Form1->RichEdit1->palette().color(QPalette::Text).rgb());
+    top = std::max(0, top);
+    bottom = std::min(bottom, shot.height());
+    QImage image(shot.width(), std::max(0, bottom - top), QImage::Format_Grayscale8);
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            image.scanLine(y - top)[x] = uchar(std::clamp(
+                (base - qGray(shot.pixel(x, y))) * 255 / std::max(1, base - text), 0, 255));
+    return trimmed(image);
+}
+
+// Empty when the drawn ink is the expected one: the same size, give or take a pixel, and
+// within a few levels of grey on average where they overlap best.
+QString sameInk(const QImage &drawn, const QImage &expected)
+{
+    if (drawn.isNull() || expected.isNull())
+        return QStringLiteral("no ink (drawn %1, expected %2)")
+            .arg(drawn.isNull() ? "none" : "some", expected.isNull() ? "none" : "some");
+    if (std::abs(drawn.width() - expected.width()) > 1 ||
+        std::abs(drawn.height() - expected.height()) > 1)
+        return QStringLiteral("ink of %1 x %2, FreeType's %3 x %4")
+            .arg(drawn.width())
+            .arg(drawn.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    double best = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            qint64 sum = 0, count = 0;
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    const int dxy = x + dx, yy = y + dy;
+                    const int d = dxy >= 0 && dxy < drawn.width() && yy >= 0 && yy < drawn.height()
+                                      ? drawn.constScanLine(yy)[dxy]
+                                      : 0;
+                    sum += std::abs(d - expected.constScanLine(y)[x]);
+                    ++count;
+                }
+            }
+            best = std::min(best, double(sum) / double(std::max<qint64>(1, count)));
+        }
+    }
+    if (best > 8)
+        return QStringLiteral("ink differs from FreeType's by %1 levels on average").arg(best);
     return QString();
 }
 
@@ -238,7 +313,7 @@ void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
         Form1->RichEdit1->setSelStart(block.position());
         Form1->RichEdit1->setSelLength(1);
         QCOMPARE(Form1->RichEdit1->selFaceName(), listed[i]);
-        const QString error = drawsFace(listed[i], drawnFont(block.position()));
+        const QString error = drawsFace(listed[i], block.position());
         if (!error.isEmpty())
             wrong << error;
     }
@@ -276,20 +351,34 @@ void TestFontsInBook::facesDrawFromTheirFile()
     QFETCH(QString, face);
     QFETCH(QString, file);
     QFETCH(int, charSet);
-    // As a heading and as a sample line of the list.
-    AddHeadingLine(Form1, QStringLiteral("Ab"), face, 30);
+    // As a heading and as a sample line of the list, one glyph each.
+    TRichEdit *view = Form1->RichEdit1;
+    AddHeadingLine(Form1, QStringLiteral("A"), face, 30);
     Form1->ListBox1->clear();
     Form1->ListBox1->addSorted(face);
-    AddSampleLine(Form1, 0, QStringLiteral("Ab"), 30);
-    for (int position : {0, 3}) {
-        Form1->RichEdit1->setSelStart(position);
-        Form1->RichEdit1->setSelLength(1);
-        QCOMPARE(Form1->RichEdit1->selFaceName(), face);
-        QCOMPARE(Form1->RichEdit1->selCharset(), charSet);
-        const QFont font = drawnFont(position);
-        QCOMPARE(QFontInfo(font).pointSizeF(), 30.0);
-        const QString error = drawsFile(font, file);
+    AddSampleLine(Form1, 0, QStringLiteral("A"), 30);
+    view->setSelStart(view->textLength()); // the caret away from the lines
+    view->viewport()->repaint();
+    const QImage shot = view->viewport()->grab().toImage();
+    for (int line = 0; line < 2; ++line) {
+        const QTextBlock block = view->document()->findBlockByNumber(line);
+        // The file the line draws from is the face's, and what it draws is what FreeType
+        // renders of that file (a vertical face's Latin letter stands upright): a line
+        // drawn from another file, or in the default face, shows other ink.
+        const DrawnFace drawn = drawnFace(block.position());
+        QString error = FontTest::isFile(drawn.file, file);
         QVERIFY2(error.isEmpty(), qPrintable(face + ": " + error));
+        const QRectF rect = view->bookLayout()->blockBoundingRect(block).translated(
+            -view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
+        error = sameInk(viewInk(shot, int(std::floor(rect.top())), int(std::ceil(rect.bottom()))),
+                        freeTypeInk(QFile::encodeName(file), 0, U'A', 30, view->logicalDpiY()));
+        QVERIFY2(error.isEmpty(),
+                 qPrintable(face + QStringLiteral(", line %1: ").arg(line) + error));
+        view->setSelStart(block.position());
+        view->setSelLength(1);
+        QCOMPARE(view->selFaceName(), face);
+        QCOMPARE(view->selCharset(), charSet);
+        QCOMPARE(view->selSize(), 30);
     }
 }
 
@@ -328,7 +417,7 @@ void TestFontsInBook::runWritesEveryFamily()
         QCOMPARE(lines[2 * i + 1].face, listed[i]);
         QCOMPARE(lines[2 * i + 1].size, 30);
         block = block.next();
-        const QString error = drawsFace(listed[i], drawnFont(block.position()));
+        const QString error = drawsFace(listed[i], block.position());
         if (!error.isEmpty())
             wrong << error;
         block = block.next();
@@ -380,7 +469,7 @@ void TestFontsInBook::headingFacesChosenInTheDialog()
         Form1->RichEdit1->setSelLength(1);
         QCOMPARE(Form1->RichEdit1->selFaceName(), face);
         QCOMPARE(Form1->RichEdit1->selSize(), size);
-        const QString error = drawsFile(drawnFont(heading.position()), file);
+        const QString error = FontTest::isFile(drawnFace(heading.position()).file, file);
         QVERIFY2(error.isEmpty(), qPrintable(family + ": " + error));
     }
 }

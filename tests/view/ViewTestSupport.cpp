@@ -37,11 +37,11 @@ std::pair<QByteArray, int> fileOf(const QString &family)
 TRichEdit::FaceData testFace(const QString &faceName)
 {
     TRichEdit::FaceData face;
-    face.drawFont = QFont(QStringLiteral("DejaVu Sans"));
+    QString family = QStringLiteral("DejaVu Sans");
     if (faceName.startsWith(QStringLiteral("IPA")) || faceName.contains(u'ゴ')) {
         face.charSet = 128; // SHIFTJIS_CHARSET
         face.pitch = 2;
-        face.drawFont = QFont(QStringLiteral("IPAPGothic"));
+        family = QStringLiteral("IPAPGothic");
         face.metrics.ascender = 880;
         face.metrics.descender = 120;
         face.metrics.unitsPerEm = 1000;
@@ -51,7 +51,7 @@ TRichEdit::FaceData testFace(const QString &faceName)
     } else if (faceName.startsWith(QStringLiteral("Mono"))) {
         face.charSet = 0;
         face.pitch = 1;
-        face.drawFont = QFont(QStringLiteral("DejaVu Sans Mono"));
+        family = QStringLiteral("DejaVu Sans Mono");
         face.metrics.ascender = 1901;
         face.metrics.descender = 483;
         face.metrics.unitsPerEm = 2048;
@@ -64,7 +64,6 @@ TRichEdit::FaceData testFace(const QString &faceName)
     }
     // Drawn from the file of its family, as the index gives a face's file.
     static QHash<QString, std::pair<QByteArray, int>> files;
-    const QString family = face.drawFont.family();
     auto it = files.constFind(family);
     if (it == files.constEnd())
         it = files.insert(family, fileOf(family));

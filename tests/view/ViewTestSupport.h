@@ -5,7 +5,8 @@
 #include "platform/view/RichEdit.h"
 
 // Faces the view tests use without depending on what is installed: the resolver gives
-// each name a character set, a pitch, metrics and a family to draw with.
+// each name a character set, a pitch, metrics and the file of an installed family to draw
+// from.
 TRichEdit::FaceData testFace(const QString &faceName);
 
 // Appends a line the way the sample book writer does: caret at the end, append, select

@@ -1,7 +1,6 @@
 // The view's operations: line count, positions, selection, character and paragraph
 // formats, update mode and the clipboard data.
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "ViewTestSupport.h"
+#include "fonts/ProcessorTime.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/seams/Seams.h"
@@ -218,14 +218,18 @@ private slots:
         QCOMPARE(format.textIndent(), -5 * pixelsPerPoint());
     }
 
-    // The face name goes to the book; drawing uses the family the font layer resolved.
-    void faceNameAndDrawFamily()
+    // The face name goes to the book; drawing uses the file the resolver gave, and no
+    // Qt font family (Qt draws none of the book).
+    void faceNameAndDrawFile()
     {
         writeLine(*m_view, "abc", "ＭＳ Ｐゴシック", 12, 0);
         const QTextCharFormat format =
             m_view->document()->firstBlock().begin().fragment().charFormat();
-        QCOMPARE(format.fontFamilies().toStringList(), QStringList{"IPAPGothic"});
         QCOMPARE(format.stringProperty(BookFormat::FaceName), QString("ＭＳ Ｐゴシック"));
+        QCOMPARE(format.property(BookFormat::FontFile).toByteArray(),
+                 testFace("ＭＳ Ｐゴシック").file);
+        QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+        QVERIFY(!format.hasProperty(QTextFormat::FontStyleName));
     }
 
     void charsetFromFontIndex_data()
@@ -371,31 +375,36 @@ private slots:
         QCOMPARE(faces.size(), 300);
     }
 
-    // Qt hashes every font family list alike; without a hashable face property each new
-    // format is compared with all the others, and a book's time grows with its square.
+    // Qt hashes a format's byte arrays (the face's file) and string lists alike, by their
+    // type; the face name, a string, tells formats apart. Without a property it hashes
+    // each new format would be compared with all the others, and a book's time would grow
+    // with its square. Processor time, so that other processes' load does not count.
     void formatCollectionGrowsLinearly()
     {
         const auto msFor = [](int faces) {
             qint64 best = std::numeric_limits<qint64>::max();
             for (int run = 0; run < 3; ++run) {
                 TRichEdit view;
-                // Each face draws with a family of its own, as installed families do.
+                // Each face draws from a file of its own, as installed families do.
                 Seams::setFaceResolverHook(view, [](const QString &face) {
                     TRichEdit::FaceData data = testFace(face);
-                    data.drawFont.setFamily(face);
+                    data.file += '#' + face.toUtf8();
                     return data;
                 });
                 view.beginUpdate();
-                QElapsedTimer timer;
-                timer.start();
+                const qint64 start = ProcessorTime::processorNs();
                 for (int i = 0; i < faces; ++i)
                     writeLine(view, "x", QString("Face %1 %2").arg(i).arg(run), 12, 0);
-                best = std::min(best, timer.nsecsElapsed());
+                const qint64 end = ProcessorTime::processorNs();
+                if (start < 0 || end < 0)
+                    return -1.0;
+                best = std::min(best, end - start);
             }
             return double(best) / 1e6;
         };
         const double small = msFor(2000);
         const double large = msFor(8000);
+        QVERIFY(small > 0 && large > 0);
         qInfo("2,000 faces: %.1f ms; 8,000 faces: %.1f ms", small, large);
         // Linear growth gives 4; quadratic 16.
         QVERIFY2(large < 9 * small, qPrintable(QString::number(large / small)));
