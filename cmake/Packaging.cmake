@@ -70,11 +70,83 @@ install(CODE "
     endif()
 ")
 
-set(CPACK_PACKAGE_NAME orbelain)
+# The package as debian/ describes it: its name, maintainer, section, priority,
+# dependencies and description come from debian/control, its revision from the
+# newest entry of debian/changelog, so that dpkg-buildpackage (debian/rules runs
+# scripts/package.sh) and CPack describe one package.
+set(ORBELAIN_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/debian)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${ORBELAIN_DEBIAN_DIR}/control ${ORBELAIN_DEBIAN_DIR}/changelog)
+file(READ ${ORBELAIN_DEBIAN_DIR}/control control)
+if(control MATCHES ";")
+    message(FATAL_ERROR "debian/control holds a semicolon, which CMake would read as a list")
+endif()
+string(FIND "${control}" "\n\n" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "debian/control has no binary package stanza")
+endif()
+string(SUBSTRING "${control}" 0 ${at} source_stanza)
+string(SUBSTRING "${control}" ${at} -1 binary_stanza)
+# A field's value as written, continuation lines included.
+function(orbelain_control_field out stanza name)
+    if(NOT stanza MATCHES "(^|\n)${name}:([^\n]*(\n[ \t][^\n]*)*)")
+        message(FATAL_ERROR "debian/control has no ${name} field where CPack needs it")
+    endif()
+    string(STRIP "${CMAKE_MATCH_2}" value)
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+orbelain_control_field(CPACK_PACKAGE_NAME "${binary_stanza}" Package)
+orbelain_control_field(CPACK_PACKAGE_CONTACT "${source_stanza}" Maintainer)
+orbelain_control_field(CPACK_DEBIAN_PACKAGE_SECTION "${source_stanza}" Section)
+orbelain_control_field(CPACK_DEBIAN_PACKAGE_PRIORITY "${source_stanza}" Priority)
+orbelain_control_field(homepage "${source_stanza}" Homepage)
+if(NOT homepage STREQUAL ORBELAIN_HOMEPAGE)
+    message(FATAL_ERROR "debian/control's Homepage ${homepage} is not ${ORBELAIN_HOMEPAGE}")
+endif()
+# The first line is the synopsis; CPack indents the other lines itself and writes
+# an empty one as " .", so they are given to it without.
+orbelain_control_field(description "${binary_stanza}" Description)
+string(FIND "${description}" "\n" at)
+string(SUBSTRING "${description}" 0 ${at} CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+string(SUBSTRING "${description}" ${at} -1 description)
+string(REGEX REPLACE "\n [.](\n|$)" "\n\\1" description "${description}")
+string(REPLACE "\n " "\n" description "${description}")
+string(SUBSTRING "${description}" 1 -1 CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+# Libraries the executable links come from dpkg-shlibdeps (CPack's own run of it
+# stands for ${shlibs:Depends}); the rest is loaded at run time and named in
+# debian/control, a Japanese face among them.
+orbelain_control_field(depends "${binary_stanza}" Depends)
+string(REGEX REPLACE "[ \t\n]+" " " depends "${depends}")
+string(REPLACE "," ";" depends "${depends}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+foreach(dependency IN LISTS depends)
+    string(STRIP "${dependency}" dependency)
+    if(dependency MATCHES "^\\$\\{")
+        continue()
+    endif()
+    list(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${dependency}")
+    if(dependency MATCHES "^fonts-")
+        set(ORBELAIN_JAPANESE_FONT_DEPENDS "${dependency}")
+    endif()
+endforeach()
+list(JOIN CPACK_DEBIAN_PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+if(NOT ORBELAIN_JAPANESE_FONT_DEPENDS)
+    message(FATAL_ERROR "debian/control's Depends name no Japanese font")
+endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# The newest changelog entry gives the package's version, which must be this
+# project's, and its Debian revision.
+file(READ ${ORBELAIN_DEBIAN_DIR}/changelog changelog)
+string(REGEX MATCH "^([a-z0-9.+-]+) [(]([0-9.]+)-([0-9]+)[)] [a-z-]+;" entry "${changelog}")
+if(NOT CMAKE_MATCH_1 STREQUAL CPACK_PACKAGE_NAME OR NOT CMAKE_MATCH_2 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "debian/changelog's newest entry is not of "
+                        "${CPACK_PACKAGE_NAME} ${PROJECT_VERSION}-<revision>")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_3})
+
 set(CPACK_PACKAGE_VENDOR "The Orbelain developers")
-set(CPACK_PACKAGE_CONTACT "The Orbelain developers <orbelain@users.noreply.github.com>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "font specimen book builder (TrueType見本帳作成支援)")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${ORBELAIN_HOMEPAGE}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
@@ -85,31 +157,8 @@ set(CPACK_STRIP_FILES ON)
 find_program(ORBELAIN_GZIP gzip REQUIRED)
 set(doc_dir ${PROJECT_BINARY_DIR}/doc)
 
-# The licence paragraph of the copyright file is LICENSE's text from its permission
-# notice on, in the control-file form: each line indented, an empty one as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(FIND "${licence}" "Permission is hereby granted" at)
-if(at EQUAL -1)
-    message(FATAL_ERROR "LICENSE has no MIT permission notice")
-endif()
-string(SUBSTRING "${licence}" ${at} -1 licence)
-string(STRIP "${licence}" licence)
-string(REPLACE "\n" ";" licence_lines "${licence}")
-set(ORBELAIN_LICENSE_PARAGRAPH "")
-foreach(line IN LISTS licence_lines)
-    if(line STREQUAL "")
-        string(APPEND ORBELAIN_LICENSE_PARAGRAPH " .\n")
-    else()
-        string(APPEND ORBELAIN_LICENSE_PARAGRAPH " ${line}\n")
-    endif()
-endforeach()
-string(STRIP "${ORBELAIN_LICENSE_PARAGRAPH}" ORBELAIN_LICENSE_PARAGRAPH)
-set(ORBELAIN_LICENSE_PARAGRAPH " ${ORBELAIN_LICENSE_PARAGRAPH}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${doc_dir}/copyright @ONLY)
-
 configure_file(${PROJECT_SOURCE_DIR}/resources/man/orbelain.1.in ${doc_dir}/orbelain.1 @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${doc_dir}/changelog.Debian COPYONLY)
+configure_file(${ORBELAIN_DEBIAN_DIR}/changelog ${doc_dir}/changelog.Debian COPYONLY)
 set(compressed "")
 foreach(doc orbelain.1 changelog.Debian)
     add_custom_command(
@@ -122,41 +171,20 @@ foreach(doc orbelain.1 changelog.Debian)
 endforeach()
 add_custom_target(orbelain_docs ALL DEPENDS ${compressed})
 set(ORBELAIN_MAN_PAGE ${doc_dir}/orbelain.1 CACHE INTERNAL "")
-set(ORBELAIN_DEBIAN_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/debian/changelog CACHE INTERNAL "")
+set(ORBELAIN_DEBIAN_CHANGELOG ${ORBELAIN_DEBIAN_DIR}/changelog CACHE INTERNAL "")
 
 install(FILES ${doc_dir}/orbelain.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The package's documents folder is named after the package, not the project.
-install(FILES ${doc_dir}/copyright ${doc_dir}/changelog.Debian.gz
+install(FILES ${ORBELAIN_DEBIAN_DIR}/copyright ${doc_dir}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 # lintian's reading of the one warning that does not fit a package built outside
 # Debian, with the reason beside it.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
+install(FILES ${ORBELAIN_DEBIAN_DIR}/${CPACK_PACKAGE_NAME}.lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME ${CPACK_PACKAGE_NAME})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The summary line comes from CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack indents this.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Orbelain builds a type specimen, the sample book, of the installed fonts:
-for every family a heading line with its name and one sample line at each
-chosen size (8, 12, 30 and 60 pt), set in the family itself. Font classes
-(SYMBOL, ANSI, SHIFTJIS), writing direction, pitch, heading fonts and the
-sample texts can be chosen. The book can be copied or saved as Rich Text
-Format. The interface is Japanese.")
-# Libraries the executable links come from dpkg-shlibdeps; the rest is loaded at
-# run time and named here: the SQLite driver the help viewer reads its file with,
-# Qt's Japanese translations, and the platform plugins that open a window. Without
-# a Japanese face every menu and label is a row of boxes, so one is a dependency:
-# a real package first, then the virtual one other Japanese Gothic faces provide.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(ORBELAIN_JAPANESE_FONT_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, qt6-translations-l10n, qt6-qpa-plugins, ${ORBELAIN_JAPANESE_FONT_DEPENDS}")
-
 # A source package holds the sources only, under orbelain-<version>/ (the Debian
 # package's /usr prefix is CPack's default for that generator alone). The patterns
 # are regular expressions that the generated configuration quotes once more, so

@@ -4,11 +4,12 @@
 # Xvfb or the other tools of the tests). Idempotent: only missing packages are installed.
 set -euo pipefail
 
-# What the program's build and the program itself need: the compiler and build tools,
-# Qt with its help generator, Japanese translations and window plugins, fontconfig,
-# FreeType and HarfBuzz, and a Japanese face for the windows.
+# What the program's build and the program itself need: the compiler and build tools
+# (dpkg-dev reads the release's time from debian/changelog), Qt with its help generator,
+# Japanese translations and window plugins, fontconfig, FreeType and HarfBuzz, and a
+# Japanese face for the windows.
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential dpkg-dev cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-documentation-tools libqt6help6 libqt6sql6-sqlite qt6-translations-l10n
   qt6-qpa-plugins libgl-dev
@@ -24,7 +25,7 @@ case "${1:-}" in
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
   xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils
-  desktop-file-utils appstream dpkg-dev file lintian man-db x11-utils
+  desktop-file-utils appstream file lintian man-db x11-utils
   clang libclang-rt-14-dev llvm clang-format-14
 ) ;;
 *) echo "usage: $0 [--program]" >&2; exit 2 ;;

@@ -1,7 +1,7 @@
 # cmake -DBUILD_DIR=... -DWORK=... -DAPP_ID=... -DVERSION=... -DRELEASE_DATE=... -DSIZES=...
 #       -DBINDIR=... -DAPPDIR=... -DHELPDIR=... -DDATADIR=... -DMANDIR=...
 #       -DFONT_DEPENDS=... -DLICENSE_FILE=... -DRELEASE_DATE=YYYY-MM-DD
-#       -DINSTALL_PROBE=simulate-install.py
+#       -DINSTALL_PROBE=simulate-install.py -DCONTROL=debian/control
 #       [-DHELP_PROBE=installed-help.sh] [-DWINDOW_PROBE=installed-window.sh]
 #       -P CheckPackage.cmake
 # Builds the Debian package from the build tree, unpacks it into a scratch root
@@ -50,6 +50,18 @@ endforeach()
 string(FIND ", ${ctl_Depends}," ", ${FONT_DEPENDS}," at)
 check("NOT at EQUAL -1" "Depends lacks '${FONT_DEPENDS}': ${ctl_Depends}")
 check("NOT ctl_Recommends MATCHES \"fonts-\"" "a font is only recommended: ${ctl_Recommends}")
+
+# The description is debian/control's, as dpkg-buildpackage's .changes quotes it: a
+# synopsis in English (ASCII, for every terminal and package list), then the
+# paragraphs, the Japanese one among them.
+file(READ ${CONTROL} control)
+string(REGEX MATCH "\nDescription: [^\n]*(\n [^\n]*)*" control_description "${control}")
+string(REGEX REPLACE "^\nDescription: " "" control_description "${control_description}")
+check("ctl_Description STREQUAL control_description"
+      "the package's description is not debian/control's:\n${ctl_Description}")
+string(REGEX MATCH "^[^\n]*" synopsis "${ctl_Description}")
+check("synopsis MATCHES \"^[ -~]+$\"" "the synopsis '${synopsis}' is not plain English")
+check("ctl_Description MATCHES \"\n [^\n]*見本帳\"" "the description has no Japanese paragraph")
 
 # The installed layout.
 execute_process(COMMAND dpkg -x ${debs} ${WORK}/root RESULT_VARIABLE rc)
@@ -140,6 +152,10 @@ if(EXISTS ${changelog})
     execute_process(COMMAND date -u -d @${stamp} +%F
         OUTPUT_VARIABLE logged_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     check("logged_date STREQUAL RELEASE_DATE" "the changelog is dated '${logged_date}', the release ${RELEASE_DATE}")
+    # Built for the release it runs on, which lintian reads in the .changes.
+    execute_process(COMMAND dpkg-parsechangelog -l ${WORK}/changelog -S Distribution
+        OUTPUT_VARIABLE distribution OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    check("distribution STREQUAL \"bookworm\"" "the changelog is for '${distribution}', not bookworm")
 endif()
 
 # lintian, as strict as it goes: no error and no warning. Its whole report is shown.
