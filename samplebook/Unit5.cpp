@@ -15,6 +15,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/Handler.h"
+#include "platform/core/ModalWindow.h"
 #include "platform/core/SysUtils.h"
 #include "resources/WindowIcon.h"
 #include "samplebook/SampleBookWriter.h"
@@ -128,6 +129,7 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     Image1->setPixmap(orbelainImage());
     keepTextsWhole(this);
     centreByFrame(this, true);
+    refuseMinimizing(this);
     ProgressBar1->installEventFilter(new EmptyRangeAsEmptyBar(ProgressBar1));
     connectHandler(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     FormCreate();

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QString>
 
+#include "platform/core/ModalWindow.h"
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "settings/WindowPlacement.h"
@@ -18,6 +19,7 @@ void setUpOptionDialog(QDialog *dialog)
     dialog->setFixedSize(dialog->size());
     installHelpKeys(dialog, HELP_CONTEXTPOPUP);
     centreByFrame(dialog, true);
+    refuseMinimizing(dialog);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "OrbelainVersion.h"
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
+#include "platform/core/ModalWindow.h"
 #include "resources/WindowIcon.h"
 #include "settings/TextFit.h"
 #include "settings/WindowPlacement.h"
@@ -26,6 +27,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
             .arg(QStringLiteral(ORBELAIN_COPYRIGHT), QStringLiteral(ORBELAIN_HOMEPAGE)));
     keepTextsWhole(this);
     centreByFrame(this, true);
+    refuseMinimizing(this);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     FormCreate();
 }

@@ -1,7 +1,9 @@
 // Where the windows open on a real X server, with and without a window manager: centred
 // on the screen by their whole frame from the first showing on, and the main window
-// 463 x 229 pixels outside where the window manager tells its frame.
+// 463 x 229 pixels outside where the window manager tells its frame. With a window
+// manager, a modal dialog that it minimises comes back at once.
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -82,6 +84,38 @@ void verifyCentred(const QWidget *w)
     QVERIFY2(isCentred(w), qPrintable(describe(w)));
 }
 
+// The state the window manager gives the window, from its WM_STATE property.
+QString windowManagerState(const QWidget *w)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return QString();
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const int at = out.indexOf(QStringLiteral("window state: "));
+    return at < 0 ? QString() : out.mid(at + 14).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// Notes whether the window has been minimised, by whoever.
+class MinimizeWatch : public QObject
+{
+public:
+    explicit MinimizeWatch(QWidget *w) : m_window(w) { w->installEventFilter(this); }
+    ~MinimizeWatch() override { m_window->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange &&
+            (m_window->windowState() & Qt::WindowMinimized))
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 class TestPlacement : public QObject
@@ -122,6 +156,46 @@ private slots:
             dialog->hide();
             QTest::qWait(100);
         }
+    }
+
+    // A user's minimise, as the window manager's button sends it (xdotool asks the window
+    // manager as a pager does, behind the program's back): the modal dialog must come back
+    // by itself, or the main window stays blocked behind nothing.
+    void modalDialogsComeBackWhenMinimised_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::newRow("environment") << 2;
+        QTest::newRow("sample texts") << 3;
+        QTest::newRow("About") << 4;
+        QTest::newRow("progress") << 5;
+    }
+    void modalDialogsComeBackWhenMinimised()
+    {
+        if (!expectFrame())
+            QSKIP("no window manager to minimise the dialog");
+        QFETCH(int, window);
+        QWidget *const windows[] = {Form2, Form3, Form4, Form5};
+        QWidget *dialog = windows[window - 2];
+        dialog->setWindowModality(Qt::ApplicationModal);
+        QVERIFY(showAndSettle(dialog));
+        QCOMPARE(windowManagerState(dialog), QStringLiteral("Normal"));
+        MinimizeWatch watch(dialog);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"),
+                                                               QString::number(dialog->winId())}),
+                 0);
+        // The window manager did minimise it...
+        QTRY_VERIFY_WITH_TIMEOUT(watch.seen, 20000);
+        // ... and it is back, for the window manager too, and stays.
+        QTRY_VERIFY_WITH_TIMEOUT(!(dialog->windowState() & Qt::WindowMinimized) &&
+                                     windowManagerState(dialog) == QStringLiteral("Normal"),
+                                 20000);
+        QTest::qWait(500);
+        QCOMPARE(windowManagerState(dialog), QStringLiteral("Normal"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!(dialog->windowState() & Qt::WindowMinimized));
+        dialog->hide();
+        dialog->setWindowModality(Qt::NonModal);
+        QTest::qWait(100);
     }
 };
 
