@@ -4,9 +4,11 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -90,6 +92,58 @@ template <typename F> void forEachCodePoint(const QString &text, F f)
     }
 }
 
+// The one converter from CP932, opened at its first use and kept: opening one costs more
+// than converting a name. Each conversion starts from the initial state, so a sequence
+// that an earlier one left unfinished has no effect on the next.
+class Decoder
+{
+public:
+    Decoder() : m_cd(openIconv("UTF-16LE", "CP932")) {}
+
+    QString decode(const QByteArray &bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_cd)
+            return QString::fromLatin1(bytes);
+        const auto cd = static_cast<iconv_t>(m_cd.get());
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        QString result;
+        const char *in = bytes.constData();
+        size_t inLeft = size_t(bytes.size());
+        m_buffer.resize(size_t(bytes.size()) + 1);
+        while (inLeft > 0) {
+            char *outPtr = reinterpret_cast<char *>(m_buffer.data());
+            size_t outLeft = m_buffer.size() * sizeof(char16_t);
+            char *inPtr = const_cast<char *>(in);
+            const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            result.append(QStringView(
+                m_buffer.data(), qsizetype((m_buffer.size() * sizeof(char16_t) - outLeft) / 2)));
+            in = inPtr;
+            if (rc == size_t(-1)) {
+                if (errno == E2BIG)
+                    continue;
+                // An invalid or truncated sequence: replace one byte and go on.
+                result.append(QChar::ReplacementCharacter);
+                ++in;
+                --inLeft;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return result;
+    }
+
+private:
+    std::mutex m_mutex;
+    IconvHandle m_cd;
+    std::vector<char16_t> m_buffer;
+};
+
+Decoder &decoder()
+{
+    static Decoder d;
+    return d;
+}
+
 } // namespace
 
 namespace Cp932 {
@@ -159,32 +213,10 @@ QString toUnicode(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return QString();
-    IconvHandle cd = openIconv("UTF-16LE", "CP932");
-    if (!cd)
+    // CP932's bytes below 0x80 are ASCII: most names never need the converter.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return quint8(b) < 0x80; }))
         return QString::fromLatin1(bytes);
-    QString result;
-    const char *in = bytes.constData();
-    size_t inLeft = size_t(bytes.size());
-    std::vector<char16_t> buffer(bytes.size() + 1);
-    while (inLeft > 0) {
-        char *outPtr = reinterpret_cast<char *>(buffer.data());
-        size_t outLeft = buffer.size() * sizeof(char16_t);
-        char *inPtr = const_cast<char *>(in);
-        const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &inPtr, &inLeft, &outPtr, &outLeft);
-        result.append(QStringView(buffer.data(),
-                                  qsizetype((buffer.size() * sizeof(char16_t) - outLeft) / 2)));
-        in = inPtr;
-        if (rc == size_t(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // An invalid or truncated sequence: replace one byte and go on.
-            result.append(QChar::ReplacementCharacter);
-            ++in;
-            --inLeft;
-            iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    return result;
+    return decoder().decode(bytes);
 }
 
 QString toUnicode(const char *bytes)

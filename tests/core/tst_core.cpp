@@ -150,8 +150,23 @@ private slots:
 
     void cp932InvalidBytesAreReplaced()
     {
-        // A lead byte with nothing after it.
-        QCOMPARE(Cp932::toUnicode(QByteArray("a\x82")), QStringLiteral("a\uFFFD"));
+        // One converter serves every call: what one leaves unfinished (a lead byte with
+        // nothing after it, a lead byte with a byte that cannot follow it) must not reach
+        // into the next, which starts afresh.
+        const struct
+        {
+            QByteArray bytes;
+            QString text;
+        } calls[] = {
+            {QByteArray("a\x82"), QStringLiteral("a\uFFFD")},
+            {QByteArray("l\x82 r"), QStringLiteral("l\uFFFD r")},
+            {QByteArray("\x82"), QStringLiteral("\uFFFD")},
+            {QByteArray("\x94\xfc"), QStringLiteral("美")},
+            {QByteArray("\x82\x0a\x82\x6c"), QStringLiteral("\uFFFD\nＭ")},
+            {QByteArray("\x82\x6c"), QStringLiteral("Ｍ")},
+        };
+        for (const auto &call : calls)
+            QCOMPARE(Cp932::toUnicode(call.bytes), call.text);
     }
 
     void listBoxSortsJapaneseCaseInsensitively()
