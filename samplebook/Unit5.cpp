@@ -66,6 +66,7 @@ RunSettings readRunSettings()
 
     s.headingFaces.fill(standardHeadingFace);
     s.headingSizes.fill(standardHeadingSize);
+    Form2->fillFontLists(); // a list never shown yet is still empty
     for (int c = 0; c < charsetCategoryCount; ++c) {
         const TForm2::HeadingControls heading = Form2->headingControls(c);
         if (!heading.specified->isChecked())

@@ -77,19 +77,36 @@ void TForm2::FormCreate()
         EditSlots[EditCount++] = heading.size;
     }
 
-    // The screen's font names, sorted, each once; the other lists are copies.
-    ComboBox3->addItems(FontIndex::instance().screenFontNames());
-    QStringList names;
-    for (int i = 0; i < ComboBox3->count(); ++i)
-        names << ComboBox3->itemText(i);
-    ComboBox2->addItems(names);
-    ComboBox1->addItems(names);
-
-    ComboBox3->setCurrentIndex(0);
-    ComboBox2->setCurrentIndex(ComboBox3->currentIndex());
-    ComboBox1->setCurrentIndex(ComboBox2->currentIndex());
-
+    // The font lists are filled when first needed (fillFontLists()).
     CommitControls();
+}
+
+void TForm2::fillFontLists()
+{
+    if (m_fontListsFilled)
+        return;
+    m_fontListsFilled = true;
+    // The screen's font names, sorted, each once, in each list. Reading them opens every
+    // installed face, which the start of the program does not wait for: the first showing
+    // of the dialog or the first run does.
+    const QStringList names = FontIndex::instance().screenFontNames();
+    for (QComboBox *fonts : {ComboBox3, ComboBox2, ComboBox1}) {
+        fonts->addItems(names);
+        fonts->setCurrentIndex(0);
+    }
+    // The lists were empty when FormCreate committed them: their first name is the
+    // committed choice, as it is in a list filled at creation.
+    for (std::int32_t i = 0; i < ComboCount; ++i) {
+        if (SavedCombo[i] < 0)
+            SavedCombo[i] = ComboSlots[i]->currentIndex();
+    }
+}
+
+void TForm2::setVisible(bool visible)
+{
+    if (visible)
+        fillFontLists();
+    QDialog::setVisible(visible);
 }
 
 TForm2::HeadingControls TForm2::headingControls(int charsetClass) const

@@ -30,6 +30,10 @@ public:
     void CommitControls();
     void RevertControls();
 
+    // Fills the three heading-font lists with the screen's font names, once: at the first
+    // showing, or before a run reads them.
+    void fillFontLists();
+
     // The filters of the SHIFTJIS class, read where the font list is built. Vertical
     // and proportional are what is left when neither of their radios is checked.
     bool directionBoth() const { return RadioButton3->isChecked(); }
@@ -64,9 +68,14 @@ public:
     std::int32_t SavedCombo[slotCapacity] = {}; // -1: nothing selected
     std::int32_t SavedEdit[slotCapacity] = {};
 
+    void setVisible(bool visible) override;
+
 protected:
     // Accept, reject, Esc and the close box all end here.
     void done(int result) override;
+
+private:
+    bool m_fontListsFilled = false;
 };
 
 extern TForm2 *Form2;

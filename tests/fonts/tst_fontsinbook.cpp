@@ -388,6 +388,7 @@ void TestFontsInBook::environmentListsComeFromTheLayer()
     for (const QString &face :
          {QStringLiteral("@IPAゴシック"), ja31Vertical, specialsJa, QStringLiteral("Nimbus Sans")})
         QVERIFY2(names.contains(face), qPrintable(face));
+    Form2->fillFontLists(); // as the first showing does
     for (QComboBox *box : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
@@ -447,6 +448,7 @@ void TestFontsInBook::headingFacesChosenInTheDialog()
 {
     // Chosen as the user does, from the lists, and committed by OK.
     const QString vlp = QStringLiteral("VL Pゴシック");
+    Form2->fillFontLists(); // as the first showing does
     Form2->RadioButton10->setChecked(true);
     Form2->ComboBox2->setCurrentIndex(Form2->ComboBox2->findText(specialsLatin));
     Form2->RadioButton12->setChecked(true);

@@ -235,6 +235,7 @@ private slots:
 
     void specifiedAnsiHeading()
     {
+        Form2->fillFontLists(); // as the first showing does
         const int row = Form2->ComboBox2->findText(gothic);
         QVERIFY(row >= 0);
         Form2->RadioButton10->setChecked(true);
@@ -248,8 +249,24 @@ private slots:
                                   {standardHeading, gothic, standardHeading}, {12, 20, 12}));
     }
 
+    // A heading face chosen before the dialog was ever shown, by code: the run fills the
+    // lists first, so the face is the list's first name, as with lists filled at start-up.
+    void specifiedHeadingBeforeTheListsAreFilled()
+    {
+        Form2->RadioButton10->setChecked(true);
+        Form2->Edit2->setText(QStringLiteral("20"));
+        const Outcome o = run();
+        QVERIFY(o.closed);
+        const QString first = Form2->ComboBox2->itemText(0);
+        QVERIFY(!first.isEmpty());
+        COMPARE_BOOK(bookLines(),
+                     expectedBook(defaultFamilies(), {12}, standardSamples,
+                                  {standardHeading, first, standardHeading}, {12, 20, 12}));
+    }
+
     void specifiedHeadingWithoutSelection()
     {
+        Form2->fillFontLists(); // as the first showing does
         Form2->RadioButton12->setChecked(true);
         Form2->ComboBox3->setCurrentIndex(-1);
         Form2->Edit3->setText(QStringLiteral("9"));

@@ -264,6 +264,7 @@ private slots:
         QVERIFY(Form2->Button2->isDefault());
         QVERIFY(!Form2->Button1->isDefault());
         QVERIFY(Form2->Button1->autoDefault());
+        Form2->fillFontLists(); // as the first showing does
         for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
             QVERIFY(!combo->isEditable());
             QVERIFY(combo->count() > 1);
@@ -343,10 +344,14 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(Form2->ComboSlots[i]->objectName(), QStringLiteral("ComboBox%1").arg(i + 1));
             QCOMPARE(Form2->EditSlots[i]->objectName(), QStringLiteral("Edit%1").arg(i + 1));
-            QCOMPARE(Form2->SavedCombo[i], 0);
             QCOMPARE(Form2->SavedEdit[i], 12);
             verifyHeadingGroupStandard(i);
         }
+        // The font lists wait for the dialog's first showing; their first name is then
+        // the committed choice.
+        Form2->fillFontLists();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Form2->SavedCombo[i], 0);
         for (int i = 12; i < 16; ++i)
             QCOMPARE(Form2->RadioSlots[i], nullptr);
         QCOMPARE(Form2->CheckSlots[1], nullptr);
@@ -363,11 +368,20 @@ private slots:
     void fontListsAreEqualSortedAndStartAtTheFirst()
     {
         QFETCH(bool, installed);
-        if (installed) {
-            delete Form2;
+        // Creating the dialog reads no face: the fonts are read when it is first shown.
+        delete Form2;
+        if (installed)
             removeFabricatedFonts();
-            Form2 = new TForm2;
-        }
+        else
+            installFabricatedFonts(someFonts());
+        const int builds = FontIndex::instance().buildCount();
+        Form2 = new TForm2;
+        QCOMPARE(FontIndex::instance().buildCount(), builds);
+        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3})
+            QCOMPARE(combo->count(), 0);
+        QVERIFY(open(Form2));
+        QCOMPARE(FontIndex::instance().buildCount(), builds + 1);
+
         QStringList expected;
         if (installed) {
             expected = FontIndex::instance().screenFontNames();
@@ -388,6 +402,14 @@ private slots:
         }
         for (int i = 0; i < 3; ++i)
             QCOMPARE(Form2->SavedCombo[i], 0);
+        // Closing reverts to the committed first names; a second showing adds nothing.
+        click(Form2->Button1);
+        QVERIFY(open(Form2));
+        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
+            QCOMPARE(itemsOf(combo), expected);
+            QCOMPARE(combo->currentIndex(), 0);
+        }
+        click(Form2->Button1);
     }
 
     void emptyFontListSelectsNothing()
