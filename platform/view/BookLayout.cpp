@@ -387,7 +387,15 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
             GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), g.glyph, g.turned,
                                 run.hasColour ? run.colour : m_textColour};
             if (!m_glyphCache.find(key)) {
-                if (!renderGlyph(ft, g.glyph, bitmap, face->strikeScale, key.colour)) {
+                // A glyph that failed before (damaged, or too large) is not tried again.
+                bool rendered = false;
+                if (!m_glyphCache.hasFailed(key)) {
+                    ++m_glyphsRendered;
+                    rendered = renderGlyph(ft, g.glyph, bitmap, face->strikeScale, key.colour);
+                    if (!rendered)
+                        m_glyphCache.noteFailed(key);
+                }
+                if (!rendered) {
                     if (ownFace)
                         return false;
                     ok = false;
@@ -676,12 +684,17 @@ const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &gly
                               colour,     int(std::lround(scale * 64))};
     if (const GlyphCache::Image *image = m_glyphCache.find(key))
         return image;
+    if (m_glyphCache.hasFailed(key))
+        return nullptr;
     FaceCache::Face *face = m_faceCache.open(run.file, run.index);
     if (!face || !FaceCache::setSize(*face, pixels))
         return nullptr;
     GlyphBitmap bitmap;
-    if (!renderGlyph(face->ft, glyph.glyph, bitmap, face->strikeScale, colour))
+    ++m_glyphsRendered;
+    if (!renderGlyph(face->ft, glyph.glyph, bitmap, face->strikeScale, colour)) {
+        m_glyphCache.noteFailed(key);
         return nullptr;
+    }
     return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap, scale);
 }
 

@@ -67,6 +67,8 @@ public:
     bool drawsInDefaultFace(int blockNumber) const;
     const FaceCache &faces() const { return m_faceCache; }
     const GlyphCache &glyphs() const { return m_glyphCache; }
+    // How many glyphs were handed to FreeType to render, for tests and measurements.
+    qint64 glyphsRendered() const { return m_glyphsRendered; }
     // The top of a block in document coordinates, from the current heights.
     qreal blockTop(int blockNumber) const;
 
@@ -154,4 +156,5 @@ private:
     bool m_inDraw = false;
     bool m_sizeSignalQueued = false;
     qreal m_changedTop = 0;
+    qint64 m_glyphsRendered = 0;
 };

@@ -1,12 +1,55 @@
 #include "platform/view/GlyphCache.h"
 
 #include FT_COLOR_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+// A glyph is never drawn larger than this many pixels a side, nor larger than ten ems and
+// a little: a box beyond it is a hostile font's, and rendering it would take gigabytes.
+constexpr int largestSide = 4096;
+// A bitmap glyph is decoded at its strike's own size, before it is scaled: no larger.
+constexpr int largestStrikeSide = 2048;
+
+int sideLimit(qreal em)
+{
+    return int(std::min<qreal>(largestSide, 10 * std::max<qreal>(0, em) + 64));
+}
+
+// Frees what the face's glyph slot holds (a rendered bitmap, a decoded image): FreeType
+// clears the slot at the start of every load, even one that then fails for its glyph
+// index, as this one does.
+void releaseSlot(FT_Face face)
+{
+    FT_Load_Glyph(face, FT_UInt(face->num_glyphs), FT_LOAD_DEFAULT);
+}
+
+// Whether the glyph just loaded into the slot stays within the limits once rendered and
+// scaled, judged from its outline's box or its bitmap's header alone.
+bool withinLimits(FT_Face face, qreal scale)
+{
+    const FT_GlyphSlot slot = face->glyph;
+    const qreal em = face->size ? face->size->metrics.y_ppem * scale : 0;
+    const int limit = sideLimit(em);
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const qint64 width = ((qint64(box.xMax) + 63) >> 6) - (qint64(box.xMin) >> 6);
+        const qint64 height = ((qint64(box.yMax) + 63) >> 6) - (qint64(box.yMin) >> 6);
+        return width <= limit && height <= limit;
+    }
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+        const qint64 width = slot->bitmap.width;
+        const qint64 height = slot->bitmap.rows;
+        return width <= largestStrikeSide && height <= largestStrikeSide &&
+               width * scale <= limit && height * scale <= limit;
+    }
+    return false; // a format this view does not draw
+}
 
 // The bitmap scaled by scale, smoothly; its origin scales with it.
 GlyphBitmap scaledGlyph(const GlyphBitmap &glyph, qreal scale)
@@ -36,26 +79,9 @@ GlyphBitmap scaledGlyph(const GlyphBitmap &glyph, qreal scale)
     return out;
 }
 
-} // namespace
-
-bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRgb foreground)
+// The slot's bitmap as coverage or colours, scaled by scale.
+bool copyBitmap(FT_GlyphSlot slot, GlyphBitmap &out, qreal scale)
 {
-    out = GlyphBitmap();
-    if (!face || glyph >= FT_UInt(face->num_glyphs))
-        return false;
-    if (FT_HAS_COLOR(face)) {
-        const FT_Color colour{FT_Byte(qBlue(foreground)), FT_Byte(qGreen(foreground)),
-                              FT_Byte(qRed(foreground)), FT_Byte(qAlpha(foreground))};
-        // Fails only for a face without colour layers, which then has none to colour.
-        FT_Palette_Set_Foreground_Color(face, colour);
-    }
-    // Light hinting moves outlines only vertically: the glyphs keep the advances the
-    // shaper gave them. Colour glyphs come in their colours.
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_COLOR) != 0)
-        return false;
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
-        return false;
     const FT_Bitmap &bitmap = slot->bitmap;
     const int width = int(bitmap.width);
     const int height = int(bitmap.rows);
@@ -66,7 +92,7 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRg
         out.top = int(std::lround(out.top * scale));
         return true;
     }
-    if (!bitmap.buffer || width > 4096 || height > 4096)
+    if (!bitmap.buffer || width > largestSide || height > largestSide)
         return false;
     out.width = width;
     out.height = height;
@@ -107,6 +133,49 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRg
         return out.width > 0;
     }
     return true;
+}
+
+} // namespace
+
+bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRgb foreground)
+{
+    out = GlyphBitmap();
+    if (!face || glyph >= FT_UInt(face->num_glyphs))
+        return false;
+    if (FT_HAS_COLOR(face)) {
+        const FT_Color colour{FT_Byte(qBlue(foreground)), FT_Byte(qGreen(foreground)),
+                              FT_Byte(qRed(foreground)), FT_Byte(qAlpha(foreground))};
+        // Fails only for a face without colour layers, which then has none to colour.
+        FT_Palette_Set_Foreground_Color(face, colour);
+    }
+    // Light hinting moves outlines only vertically: the glyphs keep the advances the
+    // shaper gave them. Colour glyphs come in their colours.
+    const FT_Int32 flags = FT_LOAD_TARGET_LIGHT | FT_LOAD_COLOR;
+    // First the outline, or only the bitmap's metrics (a PNG's header) in a face with
+    // strikes, so that a glyph too large is refused before its bitmap is allocated.
+    const bool strikes = FT_HAS_FIXED_SIZES(face);
+    if (FT_Load_Glyph(face, glyph, strikes ? flags | FT_LOAD_BITMAP_METRICS_ONLY : flags) != 0 ||
+        !withinLimits(face, scale)) {
+        releaseSlot(face);
+        return false;
+    }
+    FT_GlyphSlot slot = face->glyph;
+    // Loaded again in full where only metrics were: a bitmap's picture, or an outline
+    // whose colour layers the renderer loads with the slot's flags.
+    const bool reload = strikes;
+    const FT_Glyph_Format format = slot->format;
+    const bool rendered =
+        (!reload || (FT_Load_Glyph(face, glyph, flags) == 0 && slot->format == format)) &&
+        (format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) == 0);
+    if (!rendered) {
+        releaseSlot(face);
+        return false;
+    }
+    const bool copied = copyBitmap(slot, out, scale);
+    releaseSlot(face);
+    if (!copied)
+        out = GlyphBitmap();
+    return copied;
 }
 
 GlyphBitmap turnedGlyph(const GlyphBitmap &glyph)
@@ -195,9 +264,24 @@ const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &b
     return &m_entries.front().image;
 }
 
+void GlyphCache::noteFailed(const Key &key)
+{
+    // A few bytes each; a font that fails everywhere starts the list again rather than
+    // growing it without end.
+    if (m_failed.size() >= 1 << 16)
+        m_failed.clear();
+    m_failed.insert(Failed{key.face, key.size, key.glyph});
+}
+
+bool GlyphCache::hasFailed(const Key &key) const
+{
+    return m_failed.contains(Failed{key.face, key.size, key.glyph});
+}
+
 void GlyphCache::clear()
 {
     m_index.clear();
     m_entries.clear();
+    m_failed.clear();
     m_bytes = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QRgb>
 
 #include <ft2build.h>
@@ -68,6 +69,10 @@ public:
     const Image *find(const Key &key);
     // devicePixelRatio: how many of the bitmap's pixels make one logical unit.
     const Image *insert(const Key &key, const GlyphBitmap &bitmap, qreal devicePixelRatio = 1);
+    // Glyphs that failed to render (damaged, or refused as too large), by face, em and
+    // glyph: no later layout or paint tries them again.
+    void noteFailed(const Key &key);
+    bool hasFailed(const Key &key) const;
     void clear();
     qint64 bytes() const { return m_bytes; }
     qint64 maxBytes() const { return m_maxBytes; }
@@ -85,8 +90,24 @@ private:
         qint64 bytes = 0;
     };
 
+    struct Failed
+    {
+        int face;
+        int size;
+        quint32 glyph;
+        bool operator==(const Failed &o) const
+        {
+            return face == o.face && size == o.size && glyph == o.glyph;
+        }
+    };
+    friend size_t qHash(const Failed &k, size_t seed)
+    {
+        return qHashMulti(seed, k.face, k.size, k.glyph);
+    }
+
     qint64 m_maxBytes;
     qint64 m_bytes = 0;
+    QSet<Failed> m_failed;
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
 };

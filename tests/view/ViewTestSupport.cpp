@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
 
 namespace {
@@ -112,4 +113,28 @@ AsUser::~AsUser()
 bool giveToUser(const QString &path)
 {
     return geteuid() != 0 || chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+}
+
+TRichEdit::FaceData fileFace(const QString &faceName, const QByteArray &file, int index)
+{
+    TRichEdit::FaceData data = testFace(faceName);
+    data.file = file;
+    data.faceIndex = index;
+    data.charSet = 0;
+    data.metrics.unitsPerEm = 0; // heights from the file itself
+    if (file.isEmpty())
+        return data;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return data;
+    FontHandles::Library owner(library);
+    const FaceFile face(library, file, index);
+    if (face) {
+        data.metrics.ascender = face.face()->ascender;
+        data.metrics.descender = -face.face()->descender;
+        data.metrics.lineGap =
+            std::max(0, face.face()->height - data.metrics.ascender - data.metrics.descender);
+        data.metrics.unitsPerEm = face.face()->units_per_EM;
+    }
+    return data;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "platform/view/RichEdit.h"
@@ -8,6 +9,10 @@
 // each name a character set, a pitch, metrics and the file of an installed family to draw
 // from.
 TRichEdit::FaceData testFace(const QString &faceName);
+
+// A face drawn from the given face of a file, its heights from the file's own metrics
+// (none when it cannot be opened), otherwise as testFace() gives it.
+TRichEdit::FaceData fileFace(const QString &faceName, const QByteArray &file, int index = 0);
 
 // Appends a line the way the sample book writer does: caret at the end, append, select
 // the new text without its final break, size, face, both indents, collapse.

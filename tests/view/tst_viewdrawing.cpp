@@ -45,26 +45,7 @@ QHash<QString, QByteArray> &faceFiles()
 
 TRichEdit::FaceData resolve(const QString &faceName)
 {
-    TRichEdit::FaceData data = testFace(faceName);
-    data.file = faceFiles().value(faceName);
-    data.faceIndex = 0;
-    data.charSet = 0;
-    data.metrics.unitsPerEm = 0; // heights from the file itself
-    if (!data.file.isEmpty()) {
-        FT_Library library = nullptr;
-        if (FT_Init_FreeType(&library) == 0) {
-            FontHandles::Library owner(library);
-            FaceFile face(library, data.file, 0);
-            if (face) {
-                data.metrics.ascender = face.face()->ascender;
-                data.metrics.descender = -face.face()->descender;
-                data.metrics.lineGap = std::max(0, face.face()->height - data.metrics.ascender -
-                                                       data.metrics.descender);
-                data.metrics.unitsPerEm = face.face()->units_per_EM;
-            }
-        }
-    }
-    return data;
+    return fileFace(faceName, faceFiles().value(faceName));
 }
 
 // The rectangle of pixels in rows [top, bottom) that differ from the background.

@@ -1,0 +1,217 @@
+// Fonts crafted to cost too much: glyph boxes of tens of thousands of pixels, bitmap
+// strikes whose pictures claim as much. Each such glyph is refused from its box or its
+// picture's header before anything is allocated, its line draws in the default face, and
+// the failure is remembered, so that neither memory nor processor time grows with them.
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <sys/resource.h>
+
+#include "ViewTestSupport.h"
+#include "platform/core/Application.h"
+#include "platform/seams/Seams.h"
+#include "platform/view/BookLayout.h"
+#include "platform/view/FaceCache.h"
+#include "platform/view/GlyphCache.h"
+#include "tests/fonts/ProcessorTime.h"
+
+namespace {
+
+const QString hostileDir = QStringLiteral(ORBELAIN_HOSTILE_DIR "/");
+const QByteArray sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+QByteArray hostile(const char *name)
+{
+    return QFile::encodeName(hostileDir + QLatin1String(name));
+}
+
+// The most this process has held resident so far, in MB.
+qint64 peakResidentMb()
+{
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss / 1024 : -1;
+}
+
+// Faces by name for these tests.
+QHash<QString, QByteArray> &faceFiles()
+{
+    static QHash<QString, QByteArray> files;
+    return files;
+}
+
+TRichEdit::FaceData resolve(const QString &faceName)
+{
+    return fileFace(faceName, faceFiles().value(faceName));
+}
+
+QRect ink(const QImage &image, int top, int bottom, QRgb background)
+{
+    QRect r;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) != (background & 0xFFFFFF))
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
+
+QImage grab(TRichEdit &view)
+{
+    view.viewport()->repaint();
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestHostileFonts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        faceFiles().insert(QStringLiteral("Sans"), sans);
+        faceFiles().insert(QStringLiteral("Big Box"), hostile("bigbox.ttf"));
+        faceFiles().insert(QStringLiteral("Huge Strike"), hostile("sbix-huge.ttf"));
+        faceFiles().insert(QStringLiteral("4000 Strike"), hostile("sbix-4000.ttf"));
+        faceFiles().insert(QStringLiteral("Fine Strike"), hostile("sbix-fine.ttf"));
+        for (const QByteArray &file : faceFiles())
+            QVERIFY2(QFile::exists(QFile::decodeName(file)), file.constData());
+    }
+
+    void init()
+    {
+        m_view = std::make_unique<TRichEdit>();
+        Seams::setFaceResolverHook(*m_view, resolve);
+        m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+        m_view->resize(900, 500);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+    void cleanup() { m_view.reset(); }
+
+    void glyphBeyondTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("outline box of 46,000 units at 16 to the em")
+            << hostile("bigbox.ttf") << 0 << true;
+        QTest::newRow("the same, first face of a collection") << hostile("bigbox.ttc") << 0 << true;
+        QTest::newRow("the same, last face of a collection") << hostile("bigbox.ttc") << 29 << true;
+        QTest::newRow("strike picture claiming 23,000 x 23,000")
+            << hostile("sbix-huge.ttf") << 0 << true;
+        QTest::newRow("strike picture of 4,000 x 4,000") << hostile("sbix-4000.ttf") << 0 << true;
+        QTest::newRow("strike picture of 14 x 14") << hostile("sbix-fine.ttf") << 0 << false;
+        QTest::newRow("ordinary box, line of 65,535 units") << hostile("tall.ttf") << 0 << false;
+        QTest::newRow("ordinary box, advance of 30,000 units") << hostile("wide.ttf") << 0 << false;
+        QTest::newRow("ordinary font") << sans << 0 << false;
+    }
+    // A glyph too large is refused at every size before FreeType allocates its bitmap,
+    // and the face's glyph slot holds no bitmap afterwards, refused or drawn.
+    void glyphBeyondTheLimit()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, index);
+        QFETCH(bool, refused);
+        FaceCache cache;
+        FaceCache::Face *face = cache.open(file, index);
+        QVERIFY(face);
+        const qint64 peakBefore = peakResidentMb();
+        for (int points : {8, 12, 30, 60}) {
+            QVERIFY(FaceCache::setSize(*face, FaceCache::pixelSize(points, 96)));
+            GlyphBitmap bitmap;
+            const qint64 start = ProcessorTime::processorMs();
+            const bool drawn =
+                renderGlyph(face->ft, FT_Get_Char_Index(face->ft, 'A'), bitmap, face->strikeScale);
+            const qint64 spent = ProcessorTime::processorMs() - start;
+            QCOMPARE(drawn, !refused);
+            QCOMPARE(bitmap.width > 0, !refused);
+            QVERIFY2(spent <= ProcessorTime::limitMs(50), qPrintable(QString::number(spent)));
+            QVERIFY(!face->ft->glyph->bitmap.buffer);
+        }
+        const qint64 grown = peakResidentMb() - peakBefore;
+        QVERIFY2(grown < 32, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+    }
+
+    // A book whose every third family is set in a hostile face at all four sizes: those
+    // lines draw in the default face, with ink; the fine strike draws in its own; paging
+    // through it and back stays quick and small, and the second walk renders nothing
+    // the first did not, failed glyphs included.
+    void hostileLinesFallBack()
+    {
+        const QString hostileFaces[] = {QStringLiteral("Big Box"), QStringLiteral("Huge Strike"),
+                                        QStringLiteral("4000 Strike")};
+        const QString text = QStringLiteral("Hostile AZaz09");
+        constexpr int Families = 60;
+        m_view->beginUpdate();
+        for (int i = 0; i < Families; ++i) {
+            const QString face = i % 3 == 0   ? hostileFaces[(i / 3) % 3]
+                                 : i % 3 == 1 ? QStringLiteral("Fine Strike")
+                                              : QStringLiteral("Sans");
+            writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
+            for (int points : {8, 12, 30, 60})
+                writeLine(*m_view, text, face, points, 20);
+        }
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+        const qint64 peakBefore = peakResidentMb();
+        qint64 start = ProcessorTime::processorMs();
+        const QImage image = grab(*m_view);
+        const qint64 firstPaint = ProcessorTime::processorMs() - start;
+        BookLayout *layout = m_view->bookLayout();
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        for (int line = 1; line <= 4; ++line) {
+            QVERIFY2(layout->drawsInDefaultFace(line), qPrintable(QString::number(line)));
+            const QRectF row =
+                layout->blockBoundingRect(m_view->document()->findBlockByNumber(line));
+            if (row.bottom() < image.height())
+                QVERIFY(!ink(image, int(row.top()), int(row.bottom()), base).isNull());
+            QVERIFY(!layout->drawsInDefaultFace(5 + line)); // the fine strike's
+        }
+
+        QScrollBar *bar = m_view->verticalScrollBar();
+        qint64 slowest = firstPaint;
+        qint64 afterFirstWalk = 0;
+        for (int walk = 0; walk < 2; ++walk) {
+            int pages = 0;
+            while (bar->value() < bar->maximum() && pages < 1000) {
+                start = ProcessorTime::processorMs();
+                QTest::keyClick(m_view->viewport(), Qt::Key_PageDown);
+                grab(*m_view);
+                slowest = std::max(slowest, ProcessorTime::processorMs() - start);
+                ++pages;
+            }
+            QCOMPARE(bar->value(), bar->maximum());
+            QTest::keyClick(m_view->viewport(), Qt::Key_Home, Qt::ControlModifier);
+            grab(*m_view);
+            QCOMPARE(bar->value(), 0);
+            if (walk == 0)
+                afterFirstWalk = layout->glyphsRendered();
+        }
+        qInfo("slowest page %lld ms of processor time; %lld glyphs rendered", slowest,
+              afterFirstWalk);
+        QCOMPARE(layout->glyphsRendered(), afterFirstWalk);
+        QVERIFY2(slowest <= ProcessorTime::limitMs(100), qPrintable(QString::number(slowest)));
+        const qint64 grown = peakResidentMb() - peakBefore;
+        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+    }
+
+private:
+    std::unique_ptr<TRichEdit> m_view;
+};
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestHostileFonts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hostilefonts.moc"
