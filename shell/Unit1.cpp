@@ -10,6 +10,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
@@ -56,7 +57,9 @@ void setEnabledIfChanged(QAction *action, bool enabled)
 
 // On the platform the layouts were drawn for, a greyed menu item is highlighted like any
 // other, so its hint shows in the status line and F1 asks for its help; choosing it
-// still does nothing.
+// still does nothing. Styles draw the highlight bar only under enabled items: here a
+// greyed one gets it too, its text halfway between the highlight and its text colour,
+// so that moving through greyed items shows where one is and that they are greyed.
 class MainMenuStyle : public QProxyStyle
 {
 public:
@@ -69,6 +72,31 @@ public:
         if (hint == SH_Menu_AllowActiveAndDisabled)
             return true;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || !(item->state & State_Selected) ||
+            (item->state & State_Enabled)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        // The menu hands a greyed item the palette's disabled colours, where the bar
+        // would be grey: the window's own colours, the text's blended.
+        QStyleOptionMenuItem greyed(*item);
+        greyed.state |= State_Enabled;
+        const QPalette::ColorGroup group =
+            (item->state & State_Active) ? QPalette::Active : QPalette::Inactive;
+        greyed.palette.setCurrentColorGroup(group);
+        const QColor bar = item->palette.color(group, QPalette::Highlight);
+        const QColor text = item->palette.color(group, QPalette::HighlightedText);
+        greyed.palette.setColor(group, QPalette::HighlightedText,
+                                QColor((bar.red() + text.red()) / 2,
+                                       (bar.green() + text.green()) / 2,
+                                       (bar.blue() + text.blue()) / 2));
+        QProxyStyle::drawControl(element, &greyed, painter, widget);
     }
 
 private:

@@ -291,6 +291,86 @@ private slots:
         Seams::setHelpHook({});
     }
 
+    // ... and drawn so: the highlight bar stands under the greyed item the keyboard is on
+    // and moves with it, over the text in a colour that is neither the bar's nor that of
+    // an enabled item's text, in a light and a dark palette.
+    void greyedMenuItemsDrawnHighlighted_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void greyedMenuItemsDrawnHighlighted()
+    {
+        QFETCH(bool, dark);
+        if (dark) {
+            QPalette palette = darkPalette();
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(g, QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+                palette.setColor(g, QPalette::HighlightedText, QColor(0xf8, 0xf8, 0xf8));
+            }
+            QApplication::setPalette(palette);
+            // As a platform theme's palette: there before the windows.
+            destroyForms();
+            createForms();
+            Form1->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        }
+        Application()->idle(); // greys Copy, Delete all and Select all
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_E, Qt::AltModifier);
+        QMenu *menu = Form1->MainMenuEdit;
+        QTRY_VERIFY(menu->isVisible());
+        QTRY_COMPARE(menu->activeAction(), Form1->EditMenuCopy);
+        const QColor bar = menu->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor enabledText =
+            menu->palette().color(QPalette::Active, QPalette::HighlightedText);
+        struct Look
+        {
+            int barPixels = 0;
+            int inkPixels = 0;
+            int enabledTextPixels = 0;
+        };
+        auto lookOf = [&](QAction *action) {
+            const QImage image = menu->grab().toImage();
+            const QRect item = menu->actionGeometry(action);
+            Look look;
+            for (int y = item.top(); y <= item.bottom(); ++y) {
+                for (int x = item.left(); x <= item.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    look.barPixels += c == bar;
+                    look.enabledTextPixels += c == enabledText;
+                }
+            }
+            // Ink: what differs from the bar in the item's middle row band, where the text is.
+            for (int y = item.top() + item.height() / 4; y < item.bottom() - item.height() / 4; ++y)
+                for (int x = item.left() + 4; x < item.right() - 4; ++x)
+                    look.inkPixels += image.pixelColor(x, y) != bar;
+            look.barPixels = look.barPixels * 100 / (item.width() * item.height());
+            return look;
+        };
+        const QList<QAction *> greyed = {Form1->EditMenuCopy, Form1->EditMenuDelete,
+                                         Form1->EditMenuSelectAll};
+        for (QAction *highlighted : greyed) {
+            QCOMPARE(menu->activeAction(), highlighted);
+            QVERIFY(!highlighted->isEnabled());
+            for (QAction *action : greyed) {
+                const Look look = lookOf(action);
+                if (action == highlighted) {
+                    QVERIFY2(look.barPixels >= 50, qPrintable(action->text()));
+                    QVERIFY2(look.inkPixels > 0, qPrintable(action->text()));
+                    QCOMPARE(look.enabledTextPixels, 0);
+                } else {
+                    QVERIFY2(look.barPixels == 0, qPrintable(action->text()));
+                }
+            }
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        if (menu->isVisible())
+            QTest::keyClick(menu, Qt::Key_Escape);
+    }
+
     // A run over no family ends at 0 of 0: an empty bar, not Qt's busy one.
     void finishedBarOfNoFamilyIsEmpty()
     {
