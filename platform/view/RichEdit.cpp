@@ -53,9 +53,10 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     });
     // The text control asks for repaints of the caret and the selection by the rectangle
     // it computes without our glyphs: the top of a block, 10 pixels high. Repaint the
-    // whole rows of the blocks it touches.
+    // whole rows of the blocks it touches. The control is Qt's own child, with no public
+    // class: it is found by its signal (tst_viewdrawing checks the rows are repainted).
     for (QObject *child : children()) {
-        if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0)
+        if (child->metaObject()->indexOfSignal("updateRequest(QRectF)") >= 0)
             connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintRows(QRectF)));
     }
     // One look at a face's file before its lines are laid out or drawn: a file gone or

@@ -2,6 +2,7 @@
 // caret, selection and keys taken from those glyphs; damaged glyphs and files that
 // change draw in the default face; caches stay bounded.
 #include <QClipboard>
+#include <QPaintEvent>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -119,6 +120,25 @@ bool anyGlyphFails(const QByteArray &file, const QString &text, int points, qrea
     }
     return false;
 }
+
+// Collects the regions a widget is painted in.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder(QWidget *widget, QRegion &painted) : m_painted(painted)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion &m_painted;
+};
 
 } // namespace
 
@@ -279,6 +299,39 @@ private slots:
                                 .arg(scaled.height())
                                 .arg(plain.width())
                                 .arg(plain.height())));
+    }
+
+    // A selection or caret moved on a tall line repaints that line's whole row, not the
+    // strip at its top that Qt's text control computes without the view's glyphs: the
+    // highlight is drawn whole, and so is the caret.
+    void selectionRepaintsWholeRows()
+    {
+        writeLine(*m_view, sample, "Sans", 60, 0);
+        writeLine(*m_view, sample, "Sans", 60, 0);
+        m_view->setFocus();
+        QTRY_VERIFY(m_view->hasFocus());
+        QTest::qWait(50); // the repaints of the focus change
+        QRegion painted;
+        PaintRecorder recorder(m_view->viewport(), painted);
+        const QTextBlock second = m_view->document()->findBlockByNumber(1);
+        const QRectF rect = m_view->bookLayout()->blockBoundingRect(second);
+        const QRect row(0, int(std::ceil(rect.top())), m_view->viewport()->width(),
+                        int(rect.height()) - 1);
+        QVERIFY(row.height() > 60);
+        for (const auto &[from, to] : {std::pair{3, 7}, std::pair{5, 5}}) {
+            painted = QRegion();
+            QTextCursor cursor(second);
+            cursor.setPosition(second.position() + from);
+            cursor.setPosition(second.position() + to, QTextCursor::KeepAnchor);
+            m_view->setTextCursor(cursor);
+            // (QRegion::contains(QRect) only says they overlap.)
+            QTRY_VERIFY2((QRegion(row) - painted).isEmpty(),
+                         qPrintable(QString("%1 to %2: rows %3 to %4 painted")
+                                        .arg(from)
+                                        .arg(to)
+                                        .arg(painted.boundingRect().top())
+                                        .arg(painted.boundingRect().bottom())));
+        }
     }
 
     // A click on a glyph puts the caret beside it; the selection is drawn behind the
