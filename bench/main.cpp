@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFileDialog>
@@ -18,8 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <sys/resource.h>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +39,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/SaveDialog.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/help/WinHelp.h"
 #include "platform/view/RichEdit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -288,9 +294,86 @@ int startup(TApplication &app, const QElapsedTimer &sinceMain)
     return ok ? 0 : 1;
 }
 
+// Help on a fresh start: F1 over the view, the contents, the topics dialog and each
+// pop-up topic of the option dialogs, each timed from the request to its window shown
+// and idle (wall and processor time), then closed. Gives up on one after timeoutSeconds.
+int help(const QString &helpFile, double timeoutSeconds)
+{
+    QJsonObject out;
+    out[QStringLiteral("fontconfig")] = QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"));
+    const Started started = startProgram(); // as the program starts
+    createForms();
+    Form1->show();
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1))
+        throw std::runtime_error("the main window was never activated");
+    Application()->setHelpFile(helpFile);
+    Form1->RichEdit1->setFocus();
+    QCoreApplication::processEvents();
+
+    struct Case
+    {
+        const char *name;
+        const char *window; // object name of the window that shows it
+        std::function<void()> ask;
+    };
+    const auto winHelp = [](unsigned command, quintptr data) {
+        return [command, data] { WinHelpA(Form1, Application()->helpFile(), command, data); };
+    };
+    std::vector<Case> cases = {
+        {"f1", "HelpWindow", [] { QTest::keyClick(Form1->RichEdit1, Qt::Key_F1); }},
+        {"contents", "HelpWindow", winHelp(HELP_CONTENTS, 0)},
+        {"topics", "HelpTopicsDialog", winHelp(HELP_FINDER, 0)},
+    };
+    static const char *const popupNames[] = {"popup500", "popup510", "popup520", "popup530",
+                                             "popup540"};
+    for (int i = 0; i < 5; ++i)
+        cases.push_back({popupNames[i], "HelpPopup", winHelp(HELP_CONTEXTPOPUP, 500 + 10 * i)});
+
+    bool ok = true;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // the waits below look at the clock at least this often
+    wake.start(50);
+    for (const Case &c : cases) {
+        const QString windowName = QLatin1String(c.window);
+        EventHooks::OpenClock opened(
+            clock, [windowName](QWidget *window) { return window->objectName() == windowName; },
+            [](QWidget *window) { window->close(); });
+        const qint64 cpuBefore = EventHooks::cpuNanoseconds();
+        opened.start();
+        // The request may run a nested loop of its own (the topics dialog is modal).
+        QTimer::singleShot(0, c.ask);
+        QElapsedTimer waited;
+        waited.start();
+        while (!opened.opened() && waited.elapsed() < qint64(timeoutSeconds * 1000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        QJsonObject figures;
+        figures[QStringLiteral("opened")] = opened.opened();
+        figures[QStringLiteral("ms")] = opened.opened() ? ms(opened.elapsed()) : -1.0;
+        figures[QStringLiteral("cpuMs")] = ms(EventHooks::cpuNanoseconds() - cpuBefore);
+        out[QLatin1String(c.name)] = figures;
+        ok = ok && opened.opened();
+        if (!opened.opened())
+            break; // the process is still busy with it: the rest would measure that
+    }
+    out[QStringLiteral("ok")] = ok;
+    std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    if (!ok)
+        std::_Exit(1); // a window still being worked on would hold up the ending
+    destroyForms();
+    // The program lets its help go as its loop ends (aboutToQuit), which this one never runs.
+    delete HelpViewer::instance();
+    return 0;
+}
+
 const char usage[] = "usage: orbelain_bench SET_FOLDER [--qt-layout] [--both]"
                      " [--walk pages|held|drag|none] [--shot PNG]\n"
-                     "       orbelain_bench --startup FONTS_CONF\n";
+                     "       orbelain_bench --startup FONTS_CONF\n"
+                     "       orbelain_bench --help FONTS_CONF HELP_FILE\n";
 
 } // namespace
 
@@ -298,11 +381,12 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    if (argc < 2 || (qstrcmp(argv[1], "--startup") == 0 && argc != 3)) {
+    const bool helpCase = argc > 1 && qstrcmp(argv[1], "--help") == 0;
+    if (argc < 2 || (qstrcmp(argv[1], "--startup") == 0 && argc != 3) || (helpCase && argc != 4)) {
         std::fputs(usage, stderr);
         return 2;
     }
-    const bool startupCase = qstrcmp(argv[1], "--startup") == 0;
+    const bool startupCase = qstrcmp(argv[1], "--startup") == 0 || helpCase;
     const QString setFolder = QString::fromLocal8Bit(argv[startupCase ? 2 : 1]);
     Options options;
     for (int i = 2; !startupCase && i < argc; ++i) {
@@ -333,9 +417,16 @@ int main(int argc, char *argv[])
     }
     // fontconfig sees the set alone (or the configuration given); the windows draw
     // offscreen.
-    qputenv("FONTCONFIG_FILE",
-            startupCase ? setFolder.toLocal8Bit()
-                        : QDir(setFolder).filePath(QStringLiteral("fonts.conf")).toLocal8Bit());
+    // Absolute: fontconfig looks for a relative FONTCONFIG_FILE in its own folder.
+    const QString fontsConf = startupCase
+                                  ? QFileInfo(setFolder).absoluteFilePath()
+                                  : QDir(setFolder).absoluteFilePath(QStringLiteral("fonts.conf"));
+    if (!QFileInfo(fontsConf).isFile()) {
+        std::fprintf(stderr, "orbelain_bench: NO FONTS: there is no fontconfig file %s\n",
+                     qPrintable(fontsConf));
+        return 1;
+    }
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(fontsConf));
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QElapsedTimer timer;
@@ -344,6 +435,20 @@ int main(int argc, char *argv[])
     TApplication app(appArgc, argv);
     const qint64 appNs = timer.nsecsElapsed();
     try {
+        // A configuration that lists nothing would measure an empty book: say so.
+        const FcFontSet *listed = FcConfigGetFonts(nullptr, FcSetSystem);
+        if (!listed || listed->nfont == 0) {
+            std::fprintf(stderr,
+                         "orbelain_bench: NO FONTS: fontconfig lists no font with %s (is the "
+                         "file there, and its folders?)\n",
+                         qPrintable(fontsConf));
+            return 1;
+        }
+        if (helpCase)
+            return help(QString::fromLocal8Bit(argv[3]),
+                        qEnvironmentVariableIntValue("ORBELAIN_BENCH_HELP_TIMEOUT") > 0
+                            ? qEnvironmentVariableIntValue("ORBELAIN_BENCH_HELP_TIMEOUT")
+                            : 120);
         return startupCase ? startup(app, sinceMain) : run(app, appNs, setFolder, options);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "orbelain_bench: %s\n", e.what());

@@ -8,8 +8,9 @@ The set lives in <cache>/set-<N>/ with its own fontconfig configuration and cach
 fontconfig sees this set alone.
 
 The "latin" kind is N Latin families whose fonts carry ASCII and Latin-1 only, so that
-no font of the set covers the windows' texts; it lives in <cache>/set-latin-<N>/, and
-beside its fonts.conf (the set alone) a fonts-covered.conf adds IPA Gothic's folder.
+no font of the set covers the windows' texts; it lives in <cache>/set-latin-<N>/. Beside
+each set's fonts.conf (the set alone) a fonts-covered.conf adds IPA Gothic's folder: the
+help's text, for one, needs more than the set's cut-down fonts carry.
 
 Usage: make_fonts.py CACHE_DIR N [latin]
 Prints the set's folder.
@@ -184,8 +185,7 @@ def make_set(folder, count, latin):
         f.writelines(manifest)
     cache = os.path.join(folder, "fc-cache")
     write_config(os.path.join(folder, "fonts.conf"), [fonts], cache)
-    if latin:
-        write_config(os.path.join(folder, "fonts-covered.conf"), [fonts, COVERING_FOLDER], cache)
+    write_config(os.path.join(folder, "fonts-covered.conf"), [fonts, COVERING_FOLDER], cache)
 
 
 def main():

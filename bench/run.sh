@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Benchmark of the Run command and of looking through the book: makes (or reuses) font
-# sets of 1,000, 5,000 and 10,000 families, runs the real command on each in-process,
+# sets of 1,000, 10,000 and 30,000 families, runs the real command on each in-process,
 # then, each in a fresh process, PageDown to the end, PageDown held, and the scroll bar
 # dragged; the same with direction "両方" at 1,000 and 10,000; and start-up on 10,000
-# Latin-only families with and without a face that covers the windows' texts. Prints the
-# table of phases and ratios. Usage: bash bench/run.sh [N ...]
+# Latin-only families with and without a face that covers the windows' texts. On each set
+# with IPA Gothic added, the help (F1, contents, topics, pop-ups) in a fresh process, and
+# start-up on an X server from exec to the main window shown and idle, against a bare Qt
+# window on the same fonts. Prints the table of phases and ratios.
+# Usage: bash bench/run.sh [N ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target orbelain_bench
+cmake --build "$build" --target orbelain_bench orbelain_startwatch orbelain_qtfloor Orbelain orbelain_help
 
 # Debian's Python, where python3-fonttools lives, whatever python3 the PATH finds first.
 python=/usr/bin/python3
@@ -32,7 +35,7 @@ measure() { # NAME ARGS...: one process, its figures in NAME.json
 }
 
 sizes=("$@")
-[ "${#sizes[@]}" -gt 0 ] || sizes=(1000 5000 10000)
+[ "${#sizes[@]}" -gt 0 ] || sizes=(1000 10000 30000)
 for n in "${sizes[@]}"; do
   set_dir=$("$python" bench/make_fonts.py "$cache" "$n")
   extra=()
@@ -46,6 +49,26 @@ for n in "${sizes[@]}"; do
     measure "$n-both-held" "$set_dir" --both --walk held
     measure "$n-both-drag" "$set_dir" --both --walk drag
   fi
+done
+
+# Help and start-up as a user meets them, on each set with IPA Gothic, which covers the
+# help's text as an installed Japanese face does.
+source scripts/xvfb.sh
+start_xvfb 1280x1024x24 "$results"
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+program="$build/bin/Orbelain"
+title="Orbelain$(date +%y)"
+for n in "${sizes[@]}"; do
+  conf="$(realpath "$("$python" bench/make_fonts.py "$cache" "$n")")/fonts-covered.conf"
+  measure "help-$n" --help "$conf" "$build/bin/Orbelain.HLP"
+  for i in 1 2 3; do
+    echo "running start-up $n ($i)" >&2
+    FONTCONFIG_FILE="$conf" "$build/bench/orbelain_startwatch" "$title" "$program" \
+      >"$results/startx-$n-$i.json" 2>"$results/startx-$n-$i.log" || echo "bench: start-up $n did not complete" >&2
+    FONTCONFIG_FILE="$conf" "$build/bench/orbelain_startwatch" OrbelainFloor \
+      "$build/bench/orbelain_qtfloor" IPAPGothic \
+      >"$results/floor-$n-$i.json" 2>"$results/floor-$n-$i.log" || echo "bench: Qt floor $n did not complete" >&2
+  done
 done
 
 latin=$("$python" bench/make_fonts.py "$cache" 10000 latin)

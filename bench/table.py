@@ -3,8 +3,10 @@
 
 Usage: table.py RESULTS_DIR
 The folder holds N.json (the run and the PageDown walk), N-held.json and N-drag.json for
-each N, the same with "-both" after N for direction "両方", and startup-bare-I.json and
-startup-covered-I.json."""
+each N, the same with "-both" after N for direction "両方", startup-bare-I.json and
+startup-covered-I.json; and for each N help-N.json (the help in a fresh process) and
+startx-N-I.json and floor-N-I.json (start-up on X of the program and of a bare Qt
+window)."""
 
 import glob
 import json
@@ -193,6 +195,11 @@ def main():
             if n in by_n:
                 r = by_n[n]
                 ratio("run / limit at N = %d%s" % (n, tag), r["runMs"] / r["limitMs"], 3)
+        for n in (10000, 30000):
+            if n in by_n:
+                r = by_n[n]
+                ratio("run / limit at N = %d%s, the many-font target" % (n, tag),
+                      r["runMs"] / r["limitMs"], 1.5)
         if 1000 in by_n and 10000 in by_n:
             small, large = by_n[1000], by_n[10000]
             ratio("run per family at 10,000 / at 1,000%s" % tag,
@@ -246,6 +253,68 @@ def main():
             ma, mb = statistics.median(a), statistics.median(b)
             print("  %-40s %9.1f ms / %9.1f ms" % (label, ma, mb))
             ratio("  " + label + ", without / with", ma / mb, 2)
+
+    help_by_n = {}
+    for path in glob.glob(os.path.join(sys.argv[1], "help-*.json")):
+        match = re.fullmatch(r"help-(\d+)\.json", os.path.basename(path))
+        data = load(path)
+        if match and data:
+            help_by_n[int(match.group(1))] = data
+    if help_by_n:
+        print()
+        ns = sorted(help_by_n)
+        print("Help, from the request to its window shown (fresh process, IPA Gothic added):")
+        cases = ["f1", "contents", "topics"] + ["popup%d" % c for c in range(500, 550, 10)]
+        print_table(["", *("N = %d" % n for n in ns)],
+                    [[c, *(fmt(help_by_n[n].get(c, {}).get("ms") if help_by_n[n].get(c, {})
+                                   .get("opened") else None, " ms") for n in ns)]
+                     for c in cases])
+        if 1000 in help_by_n:
+            for n in ns:
+                if n == 1000:
+                    continue
+                for c in cases:
+                    a = help_by_n[1000].get(c, {})
+                    b = help_by_n[n].get(c, {})
+                    ratio("help %s at %d / at 1,000" % (c, n),
+                          b["ms"] / a["ms"] if a.get("opened") and b.get("opened") else None, 2)
+
+    def medians(prefix, n):
+        found = [load(p) for p in
+                 sorted(glob.glob(os.path.join(sys.argv[1], "%s-%d-*.json" % (prefix, n))))]
+        found = [r for r in found if r and r.get("ok")]
+        if not found:
+            return None
+        return {k: statistics.median(r[k] for r in found)
+                for k in ("mappedMs", "idleMs", "idleCpuMs", "idleResidentKiB")}
+
+    start_ns = sorted({int(m.group(1)) for p in glob.glob(os.path.join(sys.argv[1], "startx-*.json"))
+                       for m in [re.fullmatch(r"startx-(\d+)-\d+\.json", os.path.basename(p))]
+                       if m})
+    if start_ns:
+        print()
+        print("Start-up on X from exec, median of 3 (IPA Gothic added): the program / a bare Qt"
+              " window")
+        rows_x = []
+        figures = {n: (medians("startx", n), medians("floor", n)) for n in start_ns}
+        for key, label, unit, scale in (("mappedMs", "window mapped", " ms", 1),
+                                        ("idleMs", "idle (within 50 ms)", " ms", 1),
+                                        ("idleCpuMs", "processor time to idle", " ms", 1),
+                                        ("idleResidentKiB", "resident memory at idle", " MB",
+                                         1024 / MB)):
+            rows_x.append([label, *("%s / %s" % (fmt(p[key] * scale if p else None, unit),
+                                                 fmt(f[key] * scale if f else None, unit))
+                                    for p, f in (figures[n] for n in start_ns))])
+        print_table(["", *("N = %d" % n for n in start_ns)], rows_x)
+        for n in start_ns:
+            p, f = figures[n]
+            ratio("start-up CPU / bare Qt window's at N = %d" % n,
+                  p["idleCpuMs"] / f["idleCpuMs"] if p and f else None, 1.3)
+        if 1000 in figures and 30000 in figures:
+            small, large = figures[1000][0], figures[30000][0]
+            ratio("start-up resident memory at 30,000 / at 1,000",
+                  large["idleResidentKiB"] / small["idleResidentKiB"] if small and large
+                  else None, 2)
 
     checks = all(r["walks"]["pages"].get("complete") and
                  all(w.get("ok") for w in r["walks"].values()) for r in runs

@@ -24,7 +24,7 @@ case "${1:-}" in
   fonts-urw-base35 xfonts-base
   python3 python3-fonttools unicode-data
   libreoffice-writer-nogui
-  xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils
+  xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils libxcb1-dev
   desktop-file-utils appstream file lintian man-db x11-utils
   clang libclang-rt-14-dev llvm clang-format-14
 ) ;;
