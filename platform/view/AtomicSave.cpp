@@ -16,11 +16,13 @@ bool mayWrite(const QString &path)
     return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
-bool writeData(const AtomicSave::Writer &writer, QIODevice &file, const QByteArray &data)
+bool writeData(const AtomicSave::Writer &writer, QFileDevice &file, const QByteArray &data)
 {
-    if (writer)
-        return writer(file, data);
-    return file.write(data) == qint64(data.size());
+    if (writer ? !writer(file, data) : file.write(data) != qint64(data.size()))
+        return false;
+    // A short write (a file size limit, a full disk) can pass for a whole one while it
+    // is buffered: what reached the file is counted once it is flushed.
+    return file.flush() && file.size() == qint64(data.size());
 }
 
 } // namespace
@@ -57,7 +59,7 @@ void AtomicSave::save(const QString &path, const QByteArray &data, const Writer 
     QFile direct(path);
     if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFCreateError(cannotCreate);
-    if (!writeData(writer, direct, data) || !direct.flush())
+    if (!writeData(writer, direct, data))
         throw EOutOfResources(cannotWrite);
     direct.close();
     if (direct.error() != QFileDevice::NoError)
