@@ -171,6 +171,12 @@ void TForm5::startRun()
     }
 }
 
+void TForm5::runWithoutShowing()
+{
+    const QScopedValueRollback<bool> running(m_running, true);
+    FormActivate();
+}
+
 void TForm5::FormActivate()
 {
     const int count = Form1->ListBox1->count();

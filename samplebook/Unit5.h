@@ -27,6 +27,9 @@ public:
     void Button1Click();
     void FormClose();
 
+    // The generation run on the hidden dialog (the command line's book).
+    void runWithoutShowing();
+
     // True from the showing until the generation run has returned.
     bool runInProgress() const { return m_runPending || m_running; }
 
