@@ -150,6 +150,8 @@ void applySettings(const BookSettings &s)
         const std::optional<HeadingFont> &heading = s.headings.at(c);
         if (!heading)
             continue;
+        // As the dialog's first showing fills them.
+        Form2->fillFontLists();
         const TForm2::HeadingControls controls = Form2->headingControls(c);
         const int index = findFace(controls.face, heading->family);
         if (index < 0)
