@@ -100,7 +100,7 @@ struct Result
 };
 
 // The command line, in this process, as main() runs it once the arguments are parsed.
-Result runCommand(QStringList arguments)
+Result runCommand(QStringList arguments, bool terminal = false)
 {
     arguments.prepend(QStringLiteral("orbelain"));
     const CommandLine::Request request = CommandLine::parse(arguments);
@@ -115,6 +115,7 @@ Result runCommand(QStringList arguments)
     CommandLine::Streams streams;
     streams.out = out.stream();
     streams.err = err.stream();
+    streams.progress = terminal;
     result.exitCode = CommandLine::runWindowless(request, streams);
     result.out = out.text();
     result.err = err.text();
@@ -325,6 +326,16 @@ private slots:
         QVERIFY(readFile(file).startsWith("{\\rtf1"));
         // Progress stays off when standard error is no terminal.
         QVERIFY(!r.err.contains(QStringLiteral("対象書体数")));
+    }
+
+    void progressCountsTheFamiliesOnATerminal()
+    {
+        const QString file = path(QStringLiteral("progress.rtf"));
+        const Result r = runCommand({"--classes", "symbol,ansi,shiftjis", "-o", file}, true);
+        QCOMPARE(r.exitCode, 0);
+        // Rewritten in place; the last count stays, on a line of its own.
+        QVERIFY2(r.err.startsWith(QStringLiteral("\r対象書体数：5  0/5")), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith(QStringLiteral("\r対象書体数：5  5/5\n")), qPrintable(r.err));
     }
 
     void listTellsEachAdmittedFamily()
