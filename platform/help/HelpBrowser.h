@@ -4,7 +4,9 @@
 
 class HelpFile;
 
-// A text browser that reads its pages (qthelp: addresses) from the help file.
+// A text browser that reads its pages (qthelp: addresses) from the help file. Its links
+// keep a contrast of at least 4.5:1 against its background whatever the palette: the
+// palette's link colour where it has that, else that colour lightened or darkened.
 class HelpBrowser : public QTextBrowser
 {
     Q_OBJECT
@@ -13,6 +15,16 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 
+    // The contrast ratio of two colours, 1 to 21, by their relative luminance.
+    static qreal contrast(const QColor &a, const QColor &b);
+    // The colour nearest to link that stands out from background by at least minContrast.
+    static QColor readableOn(const QColor &link, const QColor &background, qreal minContrast);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void keepLinksReadable();
+
     const HelpFile &m_file;
 };

@@ -31,6 +31,10 @@ HelpWindow::HelpWindow(QHelpEngineCore &engine, const HelpFile &file, QWidget *p
     QAction *back = bar->addAction(QStringLiteral("戻る(&B)"), m_browser, &QTextBrowser::backward);
     QAction *forward =
         bar->addAction(QStringLiteral("進む(&F)"), m_browser, &QTextBrowser::forward);
+    // A tool button shows its action's text without the mnemonic, and takes no Alt key
+    // for it, unless the text is given as the button's own.
+    for (QAction *action : bar->actions())
+        action->setIconText(action->text());
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);

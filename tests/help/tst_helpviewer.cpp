@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -19,9 +20,13 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "platform/core/Application.h"
 #include "platform/help/HelpBrowser.h"
@@ -167,6 +172,11 @@ private slots:
     void everyContextHasATopic_data();
     void everyContextHasATopic();
     void contentsLeadToEveryTopic();
+    void linksReadableWhateverThePalette_data();
+    void linksReadableWhateverThePalette();
+    void toolBarMnemonics();
+    void noLineStartsWithClosingMarks_data();
+    void noLineStartsWithClosingMarks();
 
     void commands_data();
     void commands();
@@ -295,6 +305,163 @@ void TestHelpViewer::contentsLeadToEveryTopic()
         const QString link = QStringLiteral("href=\"%1\"").arg(fileOf(links.first().url));
         QVERIFY2(html.contains(link), qPrintable(link));
     }
+}
+
+void TestHelpViewer::linksReadableWhateverThePalette_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("link");
+    QTest::addColumn<bool>("linkKept");
+    QTest::newRow("light, blue links")
+        << QColor(Qt::white) << QColor(Qt::black) << QColor(0x00, 0x00, 0xff) << true;
+    QTest::newRow("dark theme's links") << QColor(0x3d, 0x3d, 0x3d) << QColor(0xf0, 0xf0, 0xf0)
+                                        << QColor(0x09, 0x86, 0xd3) << false;
+    QTest::newRow("links as dark as the page")
+        << QColor(0x20, 0x20, 0x20) << QColor(Qt::white) << QColor(0x20, 0x20, 0x20) << false;
+    QTest::newRow("pale links on white")
+        << QColor(Qt::white) << QColor(Qt::black) << QColor(0xa0, 0xc8, 0xff) << false;
+}
+
+// Every link of the contents page, as drawn, stands out from the page by 4.5:1 at least;
+// a palette's link colour that does is drawn as it is, one that does not is not drawn.
+void TestHelpViewer::linksReadableWhateverThePalette()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(QColor, link);
+    QFETCH(bool, linkKept);
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(g, QPalette::Base, base);
+        palette.setColor(g, QPalette::Text, text);
+        palette.setColor(g, QPalette::Link, link);
+    }
+    QApplication::setPalette(palette);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTENTS, 0));
+    HelpWindow *window = viewer()->helpWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    HelpBrowser *browser = window->browser();
+    const QImage image = browser->viewport()->grab().toImage();
+    const QColor page = image.pixelColor(2, 2);
+    QCOMPARE(page, base);
+    int links = 0;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position());
+            const QRect start = browser->cursorRect(cursor);
+            cursor.setPosition(fragment.position() + fragment.length());
+            const QRect end = browser->cursorRect(cursor);
+            if (end.top() != start.top() || start.bottom() >= image.height())
+                continue; // wrapped or below the view: the others tell
+            qreal best = 1;
+            bool ownColour = false;
+            for (int y = start.top(); y <= start.bottom(); ++y) {
+                for (int x = start.left(); x < end.left(); ++x) {
+                    best = qMax(best, HelpBrowser::contrast(image.pixelColor(x, y), page));
+                    ownColour = ownColour || image.pixelColor(x, y) == link;
+                }
+            }
+            if (linkKept)
+                QVERIFY(ownColour);
+            QVERIFY2(
+                best >= 4.5,
+                qPrintable(QStringLiteral("%1: %2:1").arg(fragment.text()).arg(best, 0, 'f', 2)));
+            ++links;
+        }
+    }
+    QApplication::setPalette(saved);
+    QVERIFY(links > 3);
+}
+
+// The tool bar's buttons show their mnemonics and Alt and the letter presses them.
+void TestHelpViewer::toolBarMnemonics()
+{
+    QWidget *main = showMain();
+    QVERIFY(main);
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXT, 150));
+    HelpWindow *window = viewer()->helpWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QStringList captions;
+    for (const QToolButton *button : window->findChildren<QToolButton *>())
+        if (button->isVisible())
+            captions << button->text();
+    QStringList expected{QStringLiteral("目次(&C)"), QStringLiteral("検索(&S)"),
+                         QStringLiteral("戻る(&B)"), QStringLiteral("進む(&F)")};
+    captions.sort();
+    expected.sort();
+    QCOMPARE(captions, expected);
+
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+    QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(fileOf(window->topic()), QStringLiteral("contents.html"));
+    QTest::keyClick(window, Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(fileOf(window->topic()), QStringLiteral("view.html"));
+    QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(fileOf(window->topic()), QStringLiteral("contents.html"));
+    QTest::keyClick(window, Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(shown(viewer()->topicsDialog()));
+}
+
+void TestHelpViewer::noLineStartsWithClosingMarks_data()
+{
+    // The interface's 12 px, and the larger desktop fonts of dark themes and scale 2.
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("12 px") << 12;
+    QTest::newRow("16 px") << 16;
+    QTest::newRow("24 px") << 24;
+}
+
+// Japanese line breaking: no line of any page starts with a comma, a full stop, a closing
+// bracket or another mark that belongs to the end of the line before, at any width of
+// six characters or more (narrower ones break inside what cannot be broken).
+void TestHelpViewer::noLineStartsWithClosingMarks()
+{
+    QFETCH(int, pixelSize);
+    const QString closing = QStringLiteral("、。，．・：；？！）」』】〕〉》ゝゞ々");
+    QHelpEngineCore engine(builtHelpFile);
+    engine.setReadOnly(true);
+    QVERIFY(engine.setupData());
+    HelpFile file;
+    QVERIFY(file.open(builtHelpFile));
+    const QStringList namespaces = engine.registeredDocumentations();
+    QCOMPARE(namespaces.size(), 1);
+    const QList<QUrl> pages = engine.files(namespaces.first(), QString(), QStringLiteral("html"));
+    QVERIFY(pages.size() > 5);
+    HelpBrowser browser(file);
+    QFont font = browser.font();
+    font.setPixelSize(pixelSize);
+    browser.setFont(font);
+    int lines = 0;
+    for (const QUrl &page : pages) {
+        browser.setSource(page);
+        QTextDocument *document = browser.document();
+        for (int width = 160; width <= 600; width += 7) {
+            document->setTextWidth(width);
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                const QTextLayout *layout = block.layout();
+                const QString text = block.text();
+                for (int i = 1; i < layout->lineCount(); ++i) {
+                    const int start = layout->lineAt(i).textStart();
+                    ++lines;
+                    QVERIFY2(start >= text.size() || !closing.contains(text.at(start)),
+                             qPrintable(QStringLiteral("%1 at %2 px: a line starts \"%3\"")
+                                            .arg(fileOf(page))
+                                            .arg(width)
+                                            .arg(text.mid(qMax(0, start - 12), 24))));
+                }
+            }
+        }
+    }
+    QVERIFY(lines > 0); // the widths did wrap lines
 }
 
 void TestHelpViewer::commands_data()
