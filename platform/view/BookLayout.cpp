@@ -119,6 +119,8 @@ void BookLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         resetCaches();
     if (length <= 1) {
         m_maxWidth = 0;
+        m_inkAbove = 0;
+        m_inkBelow = 0;
         releaseCaches();
     }
 
@@ -297,6 +299,8 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
     bool ok = true;
     std::vector<ShapedGlyph> shaped;
     qreal pen = 0;
+    qreal inkAbove = 0; // how far the glyphs' ink reaches above and below the baseline
+    qreal inkBelow = 0;
     qint64 ascent = 0;
     qint64 below = 0;
     struct Piece
@@ -386,7 +390,8 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
         for (const ShapedGlyph &g : shaped) {
             GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), g.glyph, g.turned,
                                 run.hasColour ? run.colour : m_textColour};
-            if (!m_glyphCache.find(key)) {
+            const GlyphCache::Image *image = m_glyphCache.find(key);
+            if (!image) {
                 // A glyph that failed before (damaged, or too large) is not tried again.
                 bool rendered = false;
                 if (!m_glyphCache.hasFailed(key)) {
@@ -401,7 +406,13 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
                     ok = false;
                     continue;
                 }
-                m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
+                image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
+            }
+            if (image && !image->image.isNull()) {
+                // Where its ink reaches, from the baseline (which lies at the line's
+                // ascent once the line's faces are all in).
+                inkAbove = std::max(inkAbove, -(g.dy + image->top));
+                inkBelow = std::max(inkBelow, g.dy + image->top + image->image.height());
             }
             line.glyphs.push_back(Glyph{g.glyph, g.cluster, float(pen + g.x), float(g.dx),
                                         float(g.dy), runIndex, g.turned});
@@ -445,6 +456,8 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
     line.x = format.leftMargin() + format.textIndent();
     line.ascent = ascent / unitsPerPixel;
     line.height = std::max<qint64>(1, ascent + below) / unitsPerPixel;
+    line.inkAbove = std::max<qreal>(0, inkAbove - line.ascent);
+    line.inkBelow = std::max<qreal>(0, inkBelow - (line.height - line.ascent));
     line.width = pen;
     line.fallback = useDefault;
     return ok || useDefault;
@@ -460,6 +473,8 @@ bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
         buildLine(block, true, line);
     }
     m_maxWidth = std::max(m_maxWidth, line.x + line.width);
+    m_inkAbove = std::max(m_inkAbove, line.inkAbove);
+    m_inkBelow = std::max(m_inkBelow, line.inkBelow);
     const qint64 height = toUnits(line.height);
     m_lines[number] = std::move(line);
     m_blocks.setLaidOut(number, true);
@@ -719,16 +734,23 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     int cursorWidth = property("cursorWidth").toInt(&ok);
     if (!ok)
         cursorWidth = 1;
-    const int firstNumber =
-        m_blocks.find(std::llround(std::max<qreal>(0, clip.top() - margin()) * unitsPerPixel));
-    int number = firstNumber;
+    const auto blockAtY = [this](qreal y) {
+        return m_blocks.find(std::llround(std::max<qreal>(0, y - margin()) * unitsPerPixel));
+    };
+    const int firstNumber = blockAtY(clip.top());
+    // Lines whose ink passes their row's top or bottom may reach into the area from above
+    // or below it: those as far away as the furthest ink seen are drawn too.
+    int number = blockAtY(clip.top() - m_inkBelow);
+    int lastInSight = firstNumber;
     QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;
     QHash<QString, bool> checked; // one look at each face's file per paint
     for (; block.isValid() && number < n; block = block.next(), ++number) {
         const qreal top = blockTop(number);
-        if (top > clip.bottom())
+        if (top > clip.bottom() + m_inkAbove)
             break;
+        if (top <= clip.bottom())
+            lastInSight = number;
         if (layOut(block, number) && changedFrom < 0)
             changedFrom = number;
         auto found = m_lines.find(number);
@@ -811,7 +833,7 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
         }
     }
     painter->restore();
-    releaseFarLines(firstNumber, number);
+    releaseFarLines(firstNumber, lastInSight);
     if (changedFrom >= 0)
         heightsChanged(changedFrom);
     m_inDraw = false;

@@ -107,6 +107,9 @@ private:
         qreal ascent = 0;
         qreal height = 0;
         qreal width = 0;
+        // How far the glyphs' ink passes the line's top and its bottom.
+        qreal inkAbove = 0;
+        qreal inkBelow = 0;
         bool fallback = false;
     };
     struct Metrics
@@ -148,6 +151,9 @@ private:
     FaceCheck m_faceCheck;
     QRgb m_textColour = qRgb(0, 0, 0);
     qreal m_maxWidth = 0;
+    // The most ink of any line laid out so far passes its top or its bottom by.
+    qreal m_inkAbove = 0;
+    qreal m_inkBelow = 0;
     qreal m_viewportHeight = 600;
     bool m_deferred = false;
     bool m_pending = false;

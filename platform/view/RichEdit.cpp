@@ -1,6 +1,7 @@
 #include "platform/view/RichEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,7 @@
 #include "platform/view/BookLayout.h"
 #include "platform/view/QuietCursor.h"
 #include "platform/view/RtfWriter.h"
+#include "platform/view/WordBreak.h"
 
 TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -48,16 +50,20 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
             verticalScrollBar()->setValue(verticalScrollBar()->minimum());
         else if (block == m_document->blockCount() - 1)
             verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-        else if (m_updateCount == 0)
+        if (m_updateCount == 0)
             ensureCaretVisible();
     });
     // The text control asks for repaints of the caret and the selection by the rectangle
     // it computes without our glyphs: the top of a block, 10 pixels high. Repaint the
-    // whole rows of the blocks it touches. The control is Qt's own child, with no public
-    // class: it is found by its signal (tst_viewdrawing checks the rows are repainted).
+    // whole rows of the blocks it touches. It would also scroll to that rectangle, which
+    // lies at the left margin whatever the caret's x: the view keeps its caret in sight
+    // itself, from the glyphs. The control is Qt's own child, with no public class: it
+    // is found by its signal (tst_viewdrawing checks the rows are repainted).
     for (QObject *child : children()) {
-        if (child->metaObject()->indexOfSignal("updateRequest(QRectF)") >= 0)
+        if (child->metaObject()->indexOfSignal("updateRequest(QRectF)") >= 0) {
             connect(child, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintRows(QRectF)));
+            disconnect(child, SIGNAL(visibilityRequest(QRectF)), nullptr, nullptr);
+        }
     }
     // One look at a face's file before its lines are laid out or drawn: a file gone or
     // changed since the index read it draws in the default face until the next refresh.
@@ -120,12 +126,36 @@ void TRichEdit::ensureCaretVisible()
         bar->setValue(bar->value() + caret.top());
     else if (caret.bottom() >= height)
         bar->setValue(bar->value() + std::min(caret.top(), caret.bottom() + 1 - height));
+    // Lines do not wrap: a caret off the side scrolls the view a quarter of its width
+    // beyond it, as an edit control without word wrap does; one in sight moves nothing.
+    QScrollBar *across = horizontalScrollBar();
+    const int width = viewport()->width();
+    const int slack = width / 4;
+    if (caret.left() < 0)
+        across->setValue(across->value() + caret.left() - slack);
+    else if (caret.right() >= width)
+        across->setValue(across->value() + caret.right() + 1 - width + slack);
 }
 
 void TRichEdit::moveVertically(int lines, bool page, QTextCursor::MoveMode mode)
 {
     QTextCursor cursor = textCursor();
     const int position = cursor.position();
+    if (!page || (!m_pageMoves.empty() && m_pageMoves.back().to != position))
+        m_pageMoves.clear();
+    if (page && !m_pageMoves.empty() && m_pageMoves.back().direction == -lines) {
+        // The other way after a page move: back where it began, as the page was.
+        const PageMove back = m_pageMoves.back();
+        m_pageMoves.pop_back();
+        cursor.setPosition(back.from, mode);
+        setTextCursor(cursor);
+        verticalScrollBar()->setValue(back.scroll);
+        m_verticalPosition = back.from;
+        if (!m_pageMoves.empty())
+            m_pageMoves.back().to = back.from;
+        return;
+    }
+    const int scrollBefore = verticalScrollBar()->value();
     const QRectF caret = m_layout->caretRect(position);
     const qreal x = position == m_verticalPosition && m_verticalX >= 0 ? m_verticalX : caret.left();
     const int blocks = m_document->blockCount();
@@ -160,32 +190,91 @@ void TRichEdit::moveVertically(int lines, bool page, QTextCursor::MoveMode mode)
     setTextCursor(cursor);
     m_verticalX = x;
     m_verticalPosition = to;
+    if (page && to != position)
+        m_pageMoves.push_back(PageMove{position, to, scrollBefore, lines});
+}
+
+void TRichEdit::moveByWord(bool forward, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QString text = block.text();
+    const int at = cursor.position() - block.position();
+    int to = cursor.position();
+    if (forward) {
+        if (at < text.size())
+            to = block.position() + WordBreak::nextWordStart(text, at);
+        else if (block.next().isValid())
+            to = block.next().position(); // the line break is a stop of its own
+    } else if (at > 0) {
+        to = block.position() + WordBreak::previousWordStart(text, at);
+    } else if (const QTextBlock previous = block.previous(); previous.isValid()) {
+        const QString before = previous.text();
+        to = previous.position() + WordBreak::previousWordStart(before, int(before.size()));
+    }
+    cursor.setPosition(to, mode);
+    setTextCursor(cursor);
+}
+
+bool TRichEdit::wordUnder(const QPointF &point, int &from, int &to) const
+{
+    const QPointF at =
+        point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int position = m_layout->hitTest(at, Qt::FuzzyHit);
+    if (position < 0)
+        return false;
+    const QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return false;
+    // The hit test gives the nearest caret stop: the character under the point is the
+    // one before it when the point lies left of the stop.
+    int index = position - block.position();
+    if (index > 0 && at.x() < m_layout->caretRect(position).left())
+        --index;
+    const WordBreak::Range word = WordBreak::wordAt(block.text(), index);
+    from = block.position() + word.from;
+    to = block.position() + word.to;
+    return true;
+}
+
+void TRichEdit::publishSelection()
+{
+    // As X11 programs do: every selection the user makes is the primary selection; an
+    // empty one leaves the last there.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (m_updateCount > 0 || !textCursor().hasSelection() || !clipboard ||
+        !clipboard->supportsSelection())
+        return;
+    clipboard->setMimeData(createClipboardData(), QClipboard::Selection);
 }
 
 void TRichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The text control selects a word only in a block that has QTextLayout lines.
+    // The text control selects a word only in a block that has QTextLayout lines, and by
+    // Qt's rule, which takes a whole line of Japanese for one word.
     if (event->button() != Qt::LeftButton || m_updateCount > 0) {
         QTextEdit::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
-    const QPointF at =
-        event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const int position = m_layout->hitTest(at, Qt::FuzzyHit);
-    if (position < 0)
+    int from = 0, to = 0;
+    if (!wordUnder(event->position(), from, to))
         return;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(position);
-    if (cursor.block().length() > 1)
-        cursor.select(QTextCursor::WordUnderCursor);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+    m_wordDrag = true;
+    m_wordFrom = from;
+    m_wordTo = to;
+    publishSelection();
     m_tripleClickPoint = event->position().toPoint();
     m_tripleClick.start();
 }
 
 void TRichEdit::mousePressEvent(QMouseEvent *event)
 {
+    m_wordDrag = false;
     // A third click soon after a double-click, where it was, selects the line and its break.
     if (event->button() == Qt::LeftButton && m_tripleClick.isValid() &&
         m_tripleClick.elapsed() < QApplication::doubleClickInterval() &&
@@ -198,16 +287,65 @@ void TRichEdit::mousePressEvent(QMouseEvent *event)
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         setTextCursor(cursor);
+        publishSelection();
         return;
     }
     m_tripleClick.invalidate();
     QTextEdit::mousePressEvent(event);
 }
 
+void TRichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_wordDrag || !(event->buttons() & Qt::LeftButton)) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging from a double-clicked word selects whole words, from that word to the one
+    // under the pointer, either way.
+    event->accept();
+    int from = 0, to = 0;
+    if (!wordUnder(event->position(), from, to))
+        return;
+    QTextCursor cursor = textCursor();
+    if (from < m_wordFrom) {
+        cursor.setPosition(m_wordTo);
+        cursor.setPosition(from, QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(m_wordFrom);
+        cursor.setPosition(std::max(to, m_wordTo), QTextCursor::KeepAnchor);
+    }
+    if (cursor.anchor() != textCursor().anchor() || cursor.position() != textCursor().position())
+        setTextCursor(cursor);
+}
+
+void TRichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_wordDrag && event->button() == Qt::LeftButton) {
+        // The text control ends its own press; the words selected stay.
+        m_wordDrag = false;
+        const QTextCursor words = textCursor();
+        QTextEdit::mouseReleaseEvent(event);
+        setTextCursor(words);
+    } else {
+        QTextEdit::mouseReleaseEvent(event);
+    }
+    publishSelection();
+}
+
 void TRichEdit::keyPressEvent(QKeyEvent *event)
 {
+    const QTextCursor before = textCursor();
+    handleKey(event);
+    const QTextCursor after = textCursor();
+    if (after.anchor() != before.anchor() || after.position() != before.position())
+        publishSelection();
+}
+
+void TRichEdit::handleKey(QKeyEvent *event)
+{
     // QTextCursor moves up, down and by lines through QTextLayout's lines, which the
-    // view's own layout does not make: these keys move by the view's lines here.
+    // view's own layout does not make, and by words by Qt's rule: these keys move by the
+    // view's lines and words here.
     const struct
     {
         QKeySequence::StandardKey key;
@@ -229,6 +367,24 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
             if (event->matches(move.key)) {
                 event->accept();
                 moveVertically(move.lines, move.page, move.mode);
+                return;
+            }
+        }
+        const struct
+        {
+            QKeySequence::StandardKey key;
+            bool forward;
+            QTextCursor::MoveMode mode;
+        } words[] = {
+            {QKeySequence::MoveToNextWord, true, QTextCursor::MoveAnchor},
+            {QKeySequence::MoveToPreviousWord, false, QTextCursor::MoveAnchor},
+            {QKeySequence::SelectNextWord, true, QTextCursor::KeepAnchor},
+            {QKeySequence::SelectPreviousWord, false, QTextCursor::KeepAnchor},
+        };
+        for (const auto &word : words) {
+            if (event->matches(word.key)) {
+                event->accept();
+                moveByWord(word.forward, word.mode);
                 return;
             }
         }
@@ -268,6 +424,7 @@ void TRichEdit::clearAll()
     detachClipboardData();
     m_document->clear();
     m_faces.clear();
+    m_pageMoves.clear();
     setSelection(QTextCursor(m_document));
     // A book of thousands of faces leaves its memory in the allocator's free lists.
     m_layout->releaseCaches();

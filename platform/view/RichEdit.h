@@ -95,6 +95,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void updateDefaultFace();
@@ -102,6 +104,15 @@ private:
     Q_SLOT void repaintRows(const QRectF &documentRect);
     // Moves the caret to the next or previous line, or a page down or up, keeping its x.
     void moveVertically(int lines, bool page, QTextCursor::MoveMode mode);
+    // The keys that move the caret by the view's lines and words; the others go to Qt.
+    void handleKey(QKeyEvent *event);
+    // Ctrl+Right and Ctrl+Left: to the next word's start, or the start of the word before.
+    void moveByWord(bool forward, QTextCursor::MoveMode mode);
+    // The position of the character under a viewport point and the word that holds it,
+    // as document positions; false when no line is there.
+    bool wordUnder(const QPointF &point, int &from, int &to) const;
+    // The X11 primary selection takes the selection, when there is one to give.
+    void publishSelection();
     QTextCursor selection() const;
     void setSelection(const QTextCursor &cursor);
     const FaceData &face(const QString &faceName);
@@ -121,4 +132,19 @@ private:
     int m_verticalPosition = -1;
     QElapsedTimer m_tripleClick; // since the last double-click
     QPoint m_tripleClickPoint;
+    // The word a double-click selected, while the button that made it is held: dragging
+    // extends the selection from it by words.
+    bool m_wordDrag = false;
+    int m_wordFrom = 0;
+    int m_wordTo = 0;
+    // Page moves made one after another, so that a move the other way goes back to
+    // where the last one began, the scroll bar with it.
+    struct PageMove
+    {
+        int from; // the caret before
+        int to;   // and after
+        int scroll;
+        int direction;
+    };
+    std::vector<PageMove> m_pageMoves;
 };

@@ -85,8 +85,9 @@ void TRichEdit::selectAllText()
         quietly(m_updateSelection, [this] { m_updateSelection.select(QTextCursor::Document); });
         return;
     }
-    // QTextEdit fills the X11 primary selection through createMimeDataFromSelection().
+    // Select all is the user's selection too: the X11 primary selection takes it.
     selectAll();
+    publishSelection();
 }
 
 void TRichEdit::copyToClipboard()

@@ -149,9 +149,9 @@ private slots:
         QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, pointOf(*m_view, base + 5));
         QCOMPARE(m_view->selStart(), base + 1);
         QCOMPARE(m_view->selLength(), 4);
-        // double-click selects the word
+        // double-click selects the word and the space after it
         QTest::mouseDClick(vp, Qt::LeftButton, {}, pointOf(*m_view, base + 10));
-        QCOMPARE(m_view->textCursor().selectedText(), QString("abcdefg"));
+        QCOMPARE(m_view->textCursor().selectedText(), QString("abcdefg "));
     }
 
     void keyboardSelection()

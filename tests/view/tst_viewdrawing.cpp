@@ -1,6 +1,7 @@
 // How the view draws its lines: from the face's own file, glyph by glyph, with the
 // caret, selection and keys taken from those glyphs; damaged glyphs and files that
 // change draw in the default face; caches stay bounded.
+#include <QApplication>
 #include <QClipboard>
 #include <QPaintEvent>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -584,6 +586,206 @@ private slots:
                                 .arg(drawn.height())
                                 .arg(reference.width())
                                 .arg(reference.height())));
+    }
+
+    // Ink that passes a line's row (a glyph far taller than its face's ascent and
+    // descent) is drawn whatever part of the view is repainted: a repaint of a strip of
+    // the rows above or below gives the pixels of a whole repaint there.
+    void inkOutsideTheLineBox()
+    {
+        writeLine(*m_view, QStringLiteral("HH"), "Colour", 30, 0);
+        writeLine(*m_view, QStringLiteral("HTH"), "Colour", 30, 0);
+        writeLine(*m_view, QStringLiteral("HH"), "Colour", 30, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QImage whole = grab(*m_view);
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        BookLayout *layout = m_view->bookLayout();
+        const QTextBlock tall = m_view->document()->findBlockByNumber(1);
+        const QRectF row = layout->blockBoundingRect(tall);
+        QTextCursor t(tall);
+        t.setPosition(tall.position() + 1);
+        const int x = m_view->cursorRect(t).left();
+        // T's bar is 200 units wide from 300: 8 px from 12 px at 40 px to the em.
+        const QRect bar(x + 13, 0, 6, whole.height());
+        QWidget *vp = m_view->viewport();
+        for (const QRectF &neighbour :
+             {layout->blockBoundingRect(tall.previous()), layout->blockBoundingRect(tall.next())}) {
+            QVERIFY(!neighbour.intersects(row.adjusted(0, 1, 0, -1)));
+            const QRect strip(0, int(neighbour.top()) + 2, vp->width(), 8);
+            // The T reaches into the neighbour's row in a whole repaint.
+            QVERIFY(!ink(whole.copy(bar & strip), 0, 8, base).isNull());
+            QImage part(vp->size(), QImage::Format_RGB32);
+            part.fill(qRgb(255, 0, 255));
+            // The region's top left goes to the target's.
+            vp->render(&part, QPoint(), QRegion(strip));
+            QCOMPARE(part.copy(QRect(QPoint(0, 0), strip.size())), whole.copy(strip));
+        }
+    }
+
+    // End, Shift+End and every caret move keep the caret in sight across: the view
+    // scrolls to it when it leaves the sides, and stays where it was, whether scrolled
+    // by keys or by a horizontal wheel, while the caret is in sight.
+    void horizontalScrolling()
+    {
+        m_view->resize(400, 300);
+        const QString text = QStringLiteral("Hamburgefonstiv 0123 Hamburgefonstiv 4567");
+        writeLine(*m_view, text, "Sans", 60, 0);
+        writeLine(*m_view, text, "Sans", 60, 0);
+        m_view->setFocus();
+        m_view->setSelStart(0);
+        QWidget *vp = m_view->viewport();
+        QScrollBar *across = m_view->horizontalScrollBar();
+        QVERIFY(across->maximum() > vp->width());
+        const auto inSight = [&] {
+            const QRect caret = m_view->cursorRect();
+            return caret.left() >= 0 && caret.right() < vp->width();
+        };
+        QTest::keyClick(vp, Qt::Key_End);
+        QCOMPARE(m_view->textCursor().position(), int(text.size()));
+        QVERIFY(inSight());
+        QVERIFY(across->value() > 0);
+        int value = across->value();
+        QTest::keyClick(vp, Qt::Key_Left);
+        QVERIFY(inSight());
+        QCOMPARE(across->value(), value);
+        QTest::keyClick(vp, Qt::Key_Home);
+        QCOMPARE(across->value(), 0);
+        QTest::keyClick(vp, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(m_view->selLength(), int(text.size()));
+        QVERIFY(inSight());
+        // A horizontal wheel scrolls; a click and a key inside what is shown keep it.
+        QTest::keyClick(vp, Qt::Key_Home);
+        QWheelEvent wheel(QPointF(200, 50), vp->mapToGlobal(QPointF(200, 50)), QPoint(),
+                          QPoint(-120, 0), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        value = across->value();
+        QVERIFY(value > 0);
+        const QPoint click(vp->width() / 2, m_view->cursorRect().center().y());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, click);
+        QVERIFY(m_view->textCursor().position() > 0);
+        QCOMPARE(across->value(), value);
+        QTest::keyClick(vp, Qt::Key_Right);
+        QCOMPARE(across->value(), value);
+        QTest::keyClick(vp, Qt::Key_Down);
+        QCOMPARE(across->value(), value);
+        QVERIFY(inSight());
+    }
+
+    void pageBack_data()
+    {
+        QTest::addColumn<int>("line");
+        for (int line : {0, 1, 7, 48, 133, 260})
+            QTest::addRow("from line %d", line) << line;
+    }
+    // PageUp after PageDown, and PageDown after PageUp, go back where the first began,
+    // the scroll bar with them, anywhere in a book of lines of mixed heights; so do
+    // three pages each way (those that moved).
+    void pageBack()
+    {
+        QFETCH(int, line);
+        m_view->beginUpdate();
+        for (int i = 0; i < 300; ++i)
+            writeLine(*m_view, QStringLiteral("Line %1 abcdefgh").arg(i), "Sans",
+                      i % 5 == 0 ? 30 : (i % 7 == 0 ? 60 : 12), 0);
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+        QWidget *vp = m_view->viewport();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        QTextCursor c = m_view->textCursor();
+        c.setPosition(m_view->document()->findBlockByNumber(line).position() + 3);
+        m_view->setTextCursor(c);
+        grab(*m_view);
+        const int position = m_view->textCursor().position();
+        const int scroll = bar->value();
+        for (const auto &[first, second] : {std::pair{Qt::Key_PageDown, Qt::Key_PageUp},
+                                            std::pair{Qt::Key_PageUp, Qt::Key_PageDown}}) {
+            for (int pages : {1, 3}) {
+                // At the ends of the book a page key moves nothing, and nothing is undone.
+                int moved = 0;
+                for (int i = 0; i < pages; ++i) {
+                    const int before = m_view->textCursor().position();
+                    QTest::keyClick(vp, first);
+                    grab(*m_view);
+                    moved += m_view->textCursor().position() != before;
+                }
+                for (int i = 0; i < moved; ++i) {
+                    QTest::keyClick(vp, second);
+                    grab(*m_view);
+                }
+                QCOMPARE(m_view->textCursor().position(), position);
+                QCOMPARE(bar->value(), scroll);
+            }
+        }
+        // Another key in between starts afresh: PageUp goes a page up from where it is.
+        QTest::keyClick(vp, Qt::Key_PageDown);
+        QTest::keyClick(vp, Qt::Key_Down);
+        const int below = m_view->textCursor().blockNumber();
+        QTest::keyClick(vp, Qt::Key_PageUp);
+        QVERIFY(m_view->textCursor().blockNumber() < below);
+    }
+
+    // Double-click selects the word under the pointer by the view's rule; dragging with
+    // the button still down extends it by words either way; Ctrl+Right and Ctrl+Left
+    // stop at the words' starts and at the line's ends.
+    void wordSelection()
+    {
+        const QString text = QStringLiteral("日本語のテキストとabc 123、ＡＢＣ");
+        writeLine(*m_view, text, "IPAGothic", 30, 0);
+        writeLine(*m_view, QStringLiteral("second line"), "IPAGothic", 30, 0);
+        QWidget *vp = m_view->viewport();
+        const QTextBlock block = m_view->document()->firstBlock();
+        // A point on the character at index: a third of its width into it.
+        const auto on = [&](int index) {
+            QTextCursor a(block), b(block);
+            a.setPosition(index);
+            b.setPosition(index + 1);
+            const QRect l = m_view->cursorRect(a), r = m_view->cursorRect(b);
+            return QPoint(l.left() + (r.left() - l.left()) / 3 + 1, l.center().y());
+        };
+        const auto send = [&](QEvent::Type type, int index, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, on(index), vp->mapToGlobal(on(index)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(vp, &event);
+        };
+        const auto selected = [&] { return m_view->textCursor().selectedText(); };
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, on(5));
+        QCOMPARE(selected(), QStringLiteral("テキスト"));
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, on(1));
+        QCOMPARE(selected(), QStringLiteral("日本語"));
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, on(10));
+        QCOMPARE(selected(), QStringLiteral("abc "));
+        // Double-click on "テ", drag onto "1" and back past it onto "本".
+        send(QEvent::MouseButtonPress, 5, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, 5, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, 5, Qt::LeftButton);
+        send(QEvent::MouseMove, 14, Qt::LeftButton);
+        QCOMPARE(selected(), QStringLiteral("テキストとabc 123"));
+        send(QEvent::MouseMove, 1, Qt::LeftButton);
+        QCOMPARE(selected(), QStringLiteral("日本語のテキスト"));
+        QCOMPARE(m_view->textCursor().position(), 0);
+        send(QEvent::MouseButtonRelease, 1, Qt::NoButton);
+        QCOMPARE(selected(), QStringLiteral("日本語のテキスト"));
+        // Moving after the release selects nothing more.
+        send(QEvent::MouseMove, 14, Qt::NoButton);
+        QCOMPARE(selected(), QStringLiteral("日本語のテキスト"));
+
+        m_view->setFocus();
+        m_view->setSelStart(0);
+        QList<int> stops;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(vp, Qt::Key_Right, Qt::ControlModifier);
+            stops << m_view->textCursor().position();
+        }
+        const int next = block.next().position();
+        QCOMPARE(stops, (QList<int>{3, 4, 8, 9, 13, 16, 17, 20}));
+        QTest::keyClick(vp, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(m_view->textCursor().position(), next);
+        QTest::keyClick(vp, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(m_view->textCursor().position(), 17); // the last word of the line above
+        QTest::keyClick(vp, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(selected(), QStringLiteral("、"));
     }
 
     void damagedGlyphs_data()
