@@ -110,6 +110,18 @@ LocalizedNames readNames(FT_Face face)
     return names;
 }
 
+// Control characters (C0, DEL, C1) in a name would break a heading into lines, or hide
+// in it: each is shown as a "?", as a character CP932 lacks is written.
+QString visibleName(QString name)
+{
+    for (QChar &c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = QLatin1Char('?');
+    }
+    return name;
+}
+
 bool encodable(const QString &text)
 {
     for (char32_t cp : text.toUcs4()) {
@@ -186,7 +198,7 @@ std::optional<ScannedFace> describeUnopened(const FcPattern *pattern)
     out.fcFoundry = fcString(pattern, FC_FOUNDRY);
     out.file = QByteArray(reinterpret_cast<const char *>(file));
     out.index = fcInteger(pattern, FC_INDEX, 0) & 0xFFFF;
-    out.faceName = out.fcFamily; // no name table: fontconfig's family is the name
+    out.faceName = visibleName(out.fcFamily); // no name table: fontconfig's family is the name
     readStyle(pattern, out);
     return out;
 }
@@ -261,6 +273,8 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
         return std::nullopt; // nothing to call it by
     if (out.fullName.isEmpty())
         out.fullName = fallbackFull.isEmpty() ? out.faceName : fallbackFull;
+    out.faceName = visibleName(out.faceName);
+    out.fullName = visibleName(out.fullName);
 
     // Charsets.
     if (out.sfnt && hasSymbolCmap(face))

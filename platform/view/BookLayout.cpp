@@ -376,8 +376,9 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
         }
         shaped.clear();
         const bool vertical = faceName.startsWith(QLatin1Char('@'));
-        if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical && ownFace,
-                       shaped)) {
+        // A vertical face drawn in the default face is still a vertical line, turned as
+        // the family's other "@" lines are.
+        if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical, shaped)) {
             if (ownFace)
                 return false;
             ok = false;

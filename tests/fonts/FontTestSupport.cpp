@@ -154,7 +154,8 @@ QString writtenName(const QString &name, int maxBytes)
     QString out;
     int bytes = 0;
     for (const char32_t cp : name.toUcs4()) {
-        const int n = Cp932::encodedLength(cp);
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        const int n = control ? 0 : Cp932::encodedLength(cp);
         if (bytes + std::max(n, 1) > maxBytes)
             break;
         bytes += std::max(n, 1);

@@ -53,7 +53,8 @@ std::vector<TableRecord> tableDirectory(const QByteArray &font);
 bool numberNames(QByteArray &font, int number);
 
 // A name as the enumeration writes it into a field of maxBytes: each character CP932
-// lacks is one "?", and the cut falls at a character boundary.
+// lacks, and each control character, is one "?", and the cut falls at a character
+// boundary.
 QString writtenName(const QString &name, int maxBytes = 31);
 
 QByteArray readFile(const QString &path);

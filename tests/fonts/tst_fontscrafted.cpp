@@ -197,6 +197,10 @@ void TestFontsCrafted::facts_data()
         << "Orbelain Even Widths" << tt << 0 << fixed << "Orbelain Even Widths";
     QTest::newRow("upright weight nearest regular stands for the family")
         << "Orbelain Weights" << tt << 0 << variable << "Orbelain Weights Medium";
+    // Each control character shown as a "?", as a character CP932 lacks is, so that a
+    // heading stays one visible line and one paragraph.
+    QTest::newRow("control characters in the name")
+        << "Orbelain??Ctrl??? Name" << tt << 0 << variable << "Orbelain??Ctrl??? Name";
     QTest::newRow("same face name twice: the lower path")
         << "Orbelain Twin" << tt << 0 << variable << "Orbelain Twin A";
     QTest::newRow("Type 1 family, delivered without the flag")

@@ -203,6 +203,36 @@ private slots:
         QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MB").arg(grown)));
     }
 
+    // A vertical ("@") line that cannot draw in its own face draws in the default face
+    // still as a column laid on its side: each 日, taller than wide upright, lies turned,
+    // wider than tall.
+    void fallenBackVerticalLineTurns()
+    {
+        faceFiles().insert(QStringLiteral("Gone"), "/nonexistent/gone.ttf");
+        faceFiles().insert(QStringLiteral("@Gone"), "/nonexistent/gone.ttf");
+        m_view->setFont(QFont(QStringLiteral("IPAGothic"), 9));
+        const QString text = QStringLiteral("日日日日");
+        writeLine(*m_view, text, QStringLiteral("Gone"), 30, 20);
+        writeLine(*m_view, text, QStringLiteral("@Gone"), 30, 20);
+        m_view->setCursorWidth(0); // no caret among the marks
+        const QImage image = grab(*m_view);
+        BookLayout *layout = m_view->bookLayout();
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        QRect marks[2];
+        for (int line = 0; line < 2; ++line) {
+            QVERIFY(layout->drawsInDefaultFace(line));
+            const QRectF row =
+                layout->blockBoundingRect(m_view->document()->findBlockByNumber(line));
+            marks[line] = ink(image, int(row.top()), int(row.bottom()), base);
+            QVERIFY(!marks[line].isNull());
+        }
+        qInfo("ink: horizontal %dx%d, vertical %dx%d", marks[0].width(), marks[0].height(),
+              marks[1].width(), marks[1].height());
+        QVERIFY(marks[1].height() * 8 < marks[0].height() * 7);
+        faceFiles().remove(QStringLiteral("Gone"));
+        faceFiles().remove(QStringLiteral("@Gone"));
+    }
+
 private:
     std::unique_ptr<TRichEdit> m_view;
 };
