@@ -22,7 +22,9 @@ protected:
 
 private:
     void paintMemoAsPanelText();
+    void fitMemoLines();
     bool m_memoPainted = false;
+    int m_memoDesignHeight = 0;
 };
 
 extern TForm4 *Form4;

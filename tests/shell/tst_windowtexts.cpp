@@ -1,6 +1,6 @@
 // Every fixed text of the five windows is whole in each of the Japanese faces that stand
-// in for the design faces: nothing of it is cut off by its control, and the controls stay
-// where their layouts put them.
+// in for the design faces: nothing of it is cut off by its control, every line of a
+// multi-line one included, and the controls stay where their layouts put them.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -38,6 +39,8 @@ const QString fixedDesign = QStringLiteral("ＭＳ ゴシック");
 
 bool hasText(const QWidget *w)
 {
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->isReadOnly() && !memo->toPlainText().isEmpty();
     if (const auto *label = qobject_cast<const QLabel *>(w))
         return !label->text().isEmpty();
     if (const auto *edit = qobject_cast<const QLineEdit *>(w))
@@ -49,6 +52,8 @@ bool hasText(const QWidget *w)
 
 QString textOf(const QWidget *w)
 {
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return memo->toPlainText();
     if (const auto *label = qobject_cast<const QLabel *>(w))
         return label->text();
     if (const auto *edit = qobject_cast<const QLineEdit *>(w))
@@ -60,6 +65,8 @@ void setTextOf(QWidget *w, const QString &text)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
         label->setText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        memo->setPlainText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
         edit->setText(text);
         edit->setCursorPosition(0);
@@ -73,6 +80,8 @@ Qt::Alignment alignmentOf(const QWidget *w)
         return label->alignment();
     if (qobject_cast<const QPushButton *>(w))
         return Qt::AlignCenter;
+    if (qobject_cast<const QPlainTextEdit *>(w))
+        return Qt::AlignLeft | Qt::AlignTop;
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
