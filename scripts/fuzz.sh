@@ -19,8 +19,10 @@ while IFS= read -r target; do
     name=$(basename "$target")
     src=$(dirname "$(grep -rlE --include=CMakeLists.txt "add_executable\($name( |$)" tests | head -n 1)")
     corpus=$(mktemp -d)
-    # The seeds live beside the target: in a folder of its name or in the corpus itself.
-    for seeds in "$src/fuzz/corpus/$name" "$src/corpus/$name" "$src/fuzz/corpus" "$src/corpus"; do
+    # The seeds live beside the target: in a folder of its name or in the corpus itself;
+    # seeds written at build time, beside the built target.
+    for seeds in "$(dirname "$target")/seeds/$name" "$src/fuzz/corpus/$name" "$src/corpus/$name" \
+        "$src/fuzz/corpus" "$src/corpus"; do
         if [ -d "$seeds" ]; then
             cp -r "$seeds/." "$corpus/"
             break
