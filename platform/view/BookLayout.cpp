@@ -1,6 +1,5 @@
 #include "platform/view/BookLayout.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPaintDevice>
@@ -22,7 +21,7 @@ namespace {
 
 // Qt's largest line width: a line this wide never breaks.
 constexpr qreal noWrapWidth = INT_MAX / 256.0;
-constexpr qreal unitsPerPixel = 64.0; // heights are kept in 1/64 pixel
+constexpr qreal unitsPerPixel = LineBuilder::unitsPerPixel; // heights in 1/64 pixel
 
 qint64 toUnits(qreal pixels)
 {
@@ -36,6 +35,32 @@ BookLayout::BookLayout(QTextDocument *document) : QAbstractTextDocumentLayout(do
     // QTextEdit then leaves the page width alone on every resize: lines never wrap and
     // nothing is aligned, so a resize needs no relayout.
     setProperty("contentHasAlignment", false);
+    // A line's glyphs must render at its size, or it draws in the default face; those
+    // rendered go to the glyph cache, ready for the first paint.
+    m_builder.setGlyphCheck([this](const Run &run, FaceCache::Face &face, const ShapedGlyph &g,
+                                   LineBuilder::Ink &ink) {
+        const GlyphCache::Key key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph, g.turned,
+                                  run.hasColour ? run.colour : m_textColour};
+        const GlyphCache::Image *image = m_glyphCache.find(key);
+        if (!image) {
+            // A glyph that failed before (damaged, or too large) is not tried again.
+            if (m_glyphCache.hasFailed(key))
+                return false;
+            GlyphBitmap bitmap;
+            ++m_glyphsRendered;
+            if (!renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, key.colour)) {
+                m_glyphCache.noteFailed(key);
+                return false;
+            }
+            image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
+        }
+        if (image && !image->image.isNull()) {
+            ink.known = true;
+            ink.top = image->top;
+            ink.height = image->image.height();
+        }
+        return true;
+    });
 }
 
 BookLayout::~BookLayout() = default;
@@ -79,14 +104,11 @@ bool BookLayout::drawsInDefaultFace(int blockNumber) const
 
 void BookLayout::setDefaultFace(const QByteArray &file, int index)
 {
-    if (file == m_defaultFile && index == m_defaultIndex)
+    if (file == m_builder.defaultFile() && index == m_builder.defaultIndex())
         return;
-    m_defaultFile = file;
-    m_defaultIndex = index;
-    m_defaultUnitsKnown = false;
+    m_builder.setDefaultFace(file, index);
     // Every height and line that used the old default face is stale.
     m_lines.clear();
-    m_formatMetrics.clear();
     m_pending = false;
     m_blocks.clear();
     if (!m_deferred) {
@@ -106,7 +128,7 @@ void BookLayout::releaseCaches()
 
 void BookLayout::resetCaches()
 {
-    m_formatMetrics.clear();
+    m_builder.resetMetrics();
 }
 
 void BookLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -204,227 +226,16 @@ void BookLayout::flush()
     std::vector<qint64> heights;
     heights.reserve(size_t(last - first + 1));
     QTextBlock block = doc->findBlockByNumber(first);
+    m_builder.setDpi(dpi());
     for (int i = first; i <= last && block.isValid(); ++i, block = block.next())
-        heights.push_back(estimate(block));
+        heights.push_back(m_builder.estimate(block));
     m_blocks.replace(first, oldLast - first + 1, heights);
 }
 
-const BookLayout::UnitMetrics &BookLayout::defaultUnits()
-{
-    if (!m_defaultUnitsKnown) {
-        m_defaultUnitsKnown = true;
-        m_defaultUnits = UnitMetrics();
-        if (FaceCache::Face *face = m_faceCache.open(m_defaultFile, m_defaultIndex))
-            m_defaultUnits = FaceMetrics::ofScalable(face->ft);
-    }
-    return m_defaultUnits;
-}
-
-qreal BookLayout::pointsOf(const QTextCharFormat &format) const
-{
-    qreal points = format.hasProperty(QTextFormat::FontPointSize)
-                       ? format.fontPointSize()
-                       : document()->defaultFont().pointSizeF();
-    return points > 0 ? points : 12;
-}
-
-BookLayout::Metrics BookLayout::scaled(const UnitMetrics &units, qreal points) const
-{
-    Metrics m;
-    const qreal scale = FaceCache::pixelSize(points, dpi()) / units.unitsPerEm;
-    m.ascent = toUnits(std::ceil(units.ascender * scale));
-    m.below = toUnits(std::ceil(units.descender * scale) +
-                      std::max<qreal>(0, std::round(units.lineGap * scale)));
-    return m;
-}
-
-BookLayout::Metrics BookLayout::formatMetrics(int formatIndex, const QTextCharFormat &format)
-{
-    if (formatIndex >= 0 && size_t(formatIndex) < m_formatMetrics.size() &&
-        m_formatMetrics[size_t(formatIndex)].ascent >= 0)
-        return m_formatMetrics[size_t(formatIndex)];
-    const qreal points = pointsOf(format);
-    Metrics metrics;
-    UnitMetrics units;
-    units.unitsPerEm = format.intProperty(BookFormat::UnitsPerEm);
-    if (units.unitsPerEm > 0 && !format.property(BookFormat::FontFile).toByteArray().isEmpty()) {
-        units.ascender = format.intProperty(BookFormat::Ascender);
-        units.descender = format.intProperty(BookFormat::Descender);
-        units.lineGap = format.intProperty(BookFormat::LineGap);
-        metrics = scaled(units, points);
-    } else if (const UnitMetrics &d = defaultUnits(); d.unitsPerEm > 0) {
-        metrics = scaled(d, points);
-    } else {
-        // No default face to measure: what Qt says of the view's font.
-        QFont font = document()->defaultFont();
-        font.setPointSizeF(points);
-        const QFontMetricsF fm(font);
-        metrics.ascent = toUnits(fm.ascent());
-        metrics.below = toUnits(fm.descent() + std::max<qreal>(0, fm.leading()));
-    }
-    if (formatIndex >= 0) {
-        if (size_t(formatIndex) >= m_formatMetrics.size())
-            m_formatMetrics.resize(size_t(formatIndex) + 1, Metrics{-1, -1});
-        m_formatMetrics[size_t(formatIndex)] = metrics;
-    }
-    return metrics;
-}
-
-qint64 BookLayout::estimate(const QTextBlock &block)
-{
-    qint64 ascent = 0;
-    qint64 below = 0;
-    bool any = false;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
-        const Metrics m = formatMetrics(fragment.charFormatIndex(), fragment.charFormat());
-        ascent = std::max(ascent, m.ascent);
-        below = std::max(below, m.below);
-        any = true;
-    }
-    if (!any) {
-        const Metrics m = formatMetrics(block.charFormatIndex(), block.charFormat());
-        ascent = m.ascent;
-        below = m.below;
-    }
-    return std::max<qint64>(1, ascent + below);
-}
-
-bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
+void BookLayout::placeCarets(const QTextBlock &block, Line &line)
 {
     const QString text = block.text();
-    const qreal resolution = dpi();
-    bool ok = true;
-    std::vector<ShapedGlyph> shaped;
-    qreal pen = 0;
-    qreal inkAbove = 0; // how far the glyphs' ink reaches above and below the baseline
-    qreal inkBelow = 0;
-    qint64 ascent = 0;
-    qint64 below = 0;
-    struct Piece
-    {
-        int from;
-        int to;
-        QTextCharFormat format;
-        int formatIndex;
-    };
-    std::vector<Piece> pieces;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (!fragment.isValid())
-            continue;
-        const int from = fragment.position() - block.position();
-        pieces.push_back(
-            {from, from + fragment.length(), fragment.charFormat(), fragment.charFormatIndex()});
-    }
-    if (pieces.empty())
-        pieces.push_back({0, 0, block.charFormat(), block.charFormatIndex()});
-
-    for (const Piece &piece : pieces) {
-        const Metrics own = formatMetrics(piece.formatIndex, piece.format);
-        ascent = std::max(ascent, own.ascent);
-        below = std::max(below, own.below);
-        Run run;
-        run.points = pointsOf(piece.format);
-        run.from = piece.from;
-        run.to = piece.to;
-        if (piece.format.hasProperty(QTextFormat::ForegroundBrush)) {
-            run.hasColour = true;
-            run.colour = piece.format.foreground().color().rgba();
-        }
-        const QString faceName = piece.format.stringProperty(BookFormat::FaceName);
-        const QByteArray file = piece.format.property(BookFormat::FontFile).toByteArray();
-        const bool ownFace = !useDefault && !file.isEmpty();
-        if (ownFace) {
-            run.file = file;
-            run.index = piece.format.intProperty(BookFormat::FaceIndex);
-            line.faces.push_back(faceName);
-            if (m_faceCheck && !m_faceCheck(faceName)) {
-                m_faceCache.drop(run.file);
-                return false;
-            }
-        } else {
-            run.file = m_defaultFile;
-            run.index = m_defaultIndex;
-            if (useDefault) {
-                const UnitMetrics &d = defaultUnits();
-                if (d.unitsPerEm > 0) {
-                    const Metrics m = scaled(d, run.points);
-                    ascent = std::max(ascent, m.ascent);
-                    below = std::max(below, m.below);
-                }
-            }
-        }
-        FaceCache::Face *face = m_faceCache.open(run.file, run.index);
-        const qreal pixels = FaceCache::pixelSize(run.points, resolution);
-        if (!face || !FaceCache::setSize(*face, pixels)) {
-            if (ownFace)
-                return false;
-            ok = false;
-            continue;
-        }
-        run.faceId = face->id;
-        FT_Face ft = face->ft;
-        if (!FT_IS_SCALABLE(ft) && ft->size) {
-            // A bitmap face has no outline metrics in the book's formats: its strike's,
-            // scaled as its glyphs are, make the line high enough for it.
-            const FT_Size_Metrics &m = ft->size->metrics;
-            ascent = std::max(ascent, toUnits(std::ceil(m.ascender / 64.0 * face->strikeScale)));
-            below = std::max(below, toUnits(std::ceil(-m.descender / 64.0 * face->strikeScale)));
-        }
-        shaped.clear();
-        const bool vertical = faceName.startsWith(QLatin1Char('@'));
-        // A vertical face drawn in the default face is still a vertical line, turned as
-        // the family's other "@" lines are.
-        if (!shapeLine(*face, text, piece.from, piece.to - piece.from, vertical, shaped)) {
-            if (ownFace)
-                return false;
-            ok = false;
-            continue;
-        }
-        const int runIndex = int(line.runs.size());
-        // Every glyph the line will draw must load and render at this size, or the
-        // line draws in the default face.
-        GlyphBitmap bitmap;
-        for (const ShapedGlyph &g : shaped) {
-            GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), g.glyph, g.turned,
-                                run.hasColour ? run.colour : m_textColour};
-            const GlyphCache::Image *image = m_glyphCache.find(key);
-            if (!image) {
-                // A glyph that failed before (damaged, or too large) is not tried again.
-                bool rendered = false;
-                if (!m_glyphCache.hasFailed(key)) {
-                    ++m_glyphsRendered;
-                    rendered = renderGlyph(ft, g.glyph, bitmap, face->strikeScale, key.colour);
-                    if (!rendered)
-                        m_glyphCache.noteFailed(key);
-                }
-                if (!rendered) {
-                    if (ownFace)
-                        return false;
-                    ok = false;
-                    continue;
-                }
-                image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
-            }
-            if (image && !image->image.isNull()) {
-                // Where its ink reaches, from the baseline (which lies at the line's
-                // ascent once the line's faces are all in).
-                inkAbove = std::max(inkAbove, -(g.dy + image->top));
-                inkBelow = std::max(inkBelow, g.dy + image->top + image->image.height());
-            }
-            line.glyphs.push_back(Glyph{g.glyph, g.cluster, float(pen + g.x), float(g.dx),
-                                        float(g.dy), runIndex, g.turned});
-        }
-        qreal runWidth = 0;
-        for (const ShapedGlyph &g : shaped)
-            runWidth = std::max(runWidth, g.x + g.advance);
-        pen += runWidth;
-        line.runs.push_back(std::move(run));
-    }
-
+    const float pen = float(line.width);
     // Caret stops: the start of each cluster; characters inside one share its width.
     const int length = int(text.size());
     line.caret.assign(size_t(length) + 1, -1.0f);
@@ -455,13 +266,6 @@ bool BookLayout::buildLine(const QTextBlock &block, bool useDefault, Line &line)
 
     const QTextBlockFormat format = block.blockFormat();
     line.x = format.leftMargin() + format.textIndent();
-    line.ascent = ascent / unitsPerPixel;
-    line.height = std::max<qint64>(1, ascent + below) / unitsPerPixel;
-    line.inkAbove = std::max<qreal>(0, inkAbove - line.ascent);
-    line.inkBelow = std::max<qreal>(0, inkBelow - (line.height - line.ascent));
-    line.width = pen;
-    line.fallback = useDefault;
-    return ok || useDefault;
 }
 
 bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
@@ -469,10 +273,9 @@ bool BookLayout::layOut(const QTextBlock &block, int number, bool forceDefault)
     if (m_blocks.isLaidOut(number) && !forceDefault)
         return false;
     Line line;
-    if (forceDefault || !buildLine(block, false, line)) {
-        line = Line();
-        buildLine(block, true, line);
-    }
+    m_builder.setDpi(dpi());
+    m_builder.build(block, line, forceDefault);
+    placeCarets(block, line);
     m_maxWidth = std::max(m_maxWidth, line.x + line.width);
     m_inkAbove = std::max(m_inkAbove, line.inkAbove);
     m_inkBelow = std::max(m_inkBelow, line.inkBelow);
@@ -757,12 +560,13 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
         auto found = m_lines.find(number);
         if (found == m_lines.end())
             continue;
-        if (!found->second.fallback && m_faceCheck) {
+        const FaceCheck &faceCheck = m_builder.faceCheck();
+        if (!found->second.fallback && faceCheck) {
             bool gone = false;
             for (const QString &face : found->second.faces) {
                 auto c = checked.constFind(face);
                 if (c == checked.constEnd())
-                    c = checked.insert(face, m_faceCheck(face));
+                    c = checked.insert(face, faceCheck(face));
                 gone = gone || !*c;
             }
             if (gone) {

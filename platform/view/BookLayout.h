@@ -14,6 +14,7 @@
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
 #include "platform/view/HeightIndex.h"
+#include "platform/view/LineBuilder.h"
 
 // The view's document layout. It lays out and draws only the blocks in sight and those a
 // caret or hit test asks for; every other block counts with the height its faces'
@@ -48,8 +49,12 @@ public:
     void setDefaultFace(const QByteArray &file, int index);
     // Asked once per face in sight before its lines are laid out or drawn: false when the
     // face's file is gone or changed; its lines then draw in the default face.
-    using FaceCheck = std::function<bool(const QString &faceName)>;
-    void setFaceCheck(FaceCheck check) { m_faceCheck = std::move(check); }
+    using FaceCheck = LineBuilder::FaceCheck;
+    void setFaceCheck(FaceCheck check) { m_builder.setFaceCheck(std::move(check)); }
+    // The default face and the face check, for whoever sets the book's lines elsewhere.
+    const QByteArray &defaultFile() const { return m_builder.defaultFile(); }
+    int defaultIndex() const { return m_builder.defaultIndex(); }
+    const FaceCheck &faceCheck() const { return m_builder.faceCheck(); }
     // Drops every laid-out line, open face and glyph image.
     void releaseCaches();
 
@@ -76,59 +81,20 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    struct Run
+    using Run = LineBuilder::Run;
+    using Glyph = LineBuilder::Glyph;
+    struct Line : LineBuilder::Line
     {
-        QByteArray file;
-        int index = 0;
-        int faceId = 0;
-        qreal points = 0;
-        int from = 0; // characters of the block's text
-        int to = 0;
-        bool hasColour = false;
-        QRgb colour = 0;
+        std::vector<float> caret; // x of each position, from the line's start
+        qreal x = 0;              // the line's start from the margin
     };
-    struct Glyph
-    {
-        quint32 glyph;
-        int cluster; // in the block's text
-        float x;     // pen position from the line's start
-        float dx;
-        float dy;
-        int run;
-        bool turned;
-    };
-    struct Line
-    {
-        std::vector<Run> runs;
-        std::vector<Glyph> glyphs;
-        std::vector<float> caret;   // x of each position, from the line's start
-        std::vector<QString> faces; // the book faces the line draws in
-        qreal x = 0;                // the line's start from the margin
-        qreal ascent = 0;
-        qreal height = 0;
-        qreal width = 0;
-        // How far the glyphs' ink passes the line's top and its bottom.
-        qreal inkAbove = 0;
-        qreal inkBelow = 0;
-        bool fallback = false;
-    };
-    struct Metrics
-    {
-        qint64 ascent = 0; // 1/64 pixel
-        qint64 below = 0;  // descent and line gap
-    };
-    using UnitMetrics = FaceMetrics;
 
     void flush();
     void resetCaches();
-    qint64 estimate(const QTextBlock &block);
-    Metrics formatMetrics(int formatIndex, const QTextCharFormat &format);
-    Metrics scaled(const UnitMetrics &units, qreal points) const;
-    qreal pointsOf(const QTextCharFormat &format) const;
     qreal dpi() const;
     // Lays block out unless it is; returns whether its height changed.
     bool layOut(const QTextBlock &block, int number, bool forceDefault = false);
-    bool buildLine(const QTextBlock &block, bool useDefault, Line &line);
+    static void placeCarets(const QTextBlock &block, Line &line);
     const Line *lineOf(const QTextBlock &block, int number);
     void layOutAround(const QTextBlock &block, int number);
     void heightsChanged(int fromBlock);
@@ -137,18 +103,12 @@ private:
     const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
                                         qreal scale);
     qreal margin() const;
-    const UnitMetrics &defaultUnits();
 
     HeightIndex m_blocks; // heights in 1/64 pixel units
     std::unordered_map<int, Line> m_lines;
-    std::vector<Metrics> m_formatMetrics; // by format index; ascent -1: not yet known
     FaceCache m_faceCache;
     GlyphCache m_glyphCache;
-    QByteArray m_defaultFile;
-    int m_defaultIndex = 0;
-    UnitMetrics m_defaultUnits;
-    bool m_defaultUnitsKnown = false;
-    FaceCheck m_faceCheck;
+    LineBuilder m_builder{m_faceCache};
     QRgb m_textColour = qRgb(0, 0, 0);
     qreal m_maxWidth = 0;
     // The most ink of any line laid out so far passes its top or its bottom by.
