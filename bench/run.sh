@@ -41,6 +41,10 @@ for n in "${sizes[@]}"; do
   extra=()
   [ "$n" = 1000 ] && extra=(--qt-layout)
   measure "$n" "$set_dir" "${extra[@]}"
+  # The same book from the command line, against the Run and Save As just measured.
+  echo "running $n-commandline" >&2
+  "$python" bench/commandline.py "$set_dir" "$build/bin/Orbelain" "$results/$n.json" \
+    >"$results/$n-commandline.json" || echo "bench: the command line on $n did not complete" >&2
   measure "$n-held" "$set_dir" --walk held
   measure "$n-drag" "$set_dir" --walk drag
   if [ "$n" = 1000 ] || [ "$n" = 10000 ]; then
@@ -78,3 +82,4 @@ for i in 1 2 3; do
 done
 
 "$python" bench/table.py "$results"
+"$python" bench/commandline.py --table "$results"
