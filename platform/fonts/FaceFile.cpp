@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,22 +22,65 @@ FileStamp stampOf(const struct stat &st)
     return s;
 }
 
-// FreeType's stream callback: a read of `count` bytes at `offset`, or with a count of 0
-// a seek, which must report an offset past the end as an error.
-unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *buffer,
-                         unsigned long count)
+// FreeType reads a face in many small pieces (a table header, a glyph's offset): they
+// are served from one block of the file read at once, the whole file when it is small.
+constexpr unsigned long blockSize = 64 * 1024;
+
+// The stream FreeType reads; its descriptor points at the whole.
+struct BlockStream
 {
-    if (count == 0)
-        return offset > stream->size ? 1 : 0;
-    const int fd = int(stream->descriptor.value);
+    FT_StreamRec rec{};
+    int fd = -1;
+    std::vector<unsigned char> block;
+    unsigned long blockStart = 0;
+    unsigned long blockLength = 0; // what the last read of the block brought
+};
+
+// Reads count bytes at offset; fewer at an error or the end of a file shorter than it was.
+unsigned long readFully(int fd, unsigned char *buffer, unsigned long count, unsigned long offset)
+{
     unsigned long done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break; // an error or the end of a file shorter than it was: a short read
+            break;
         done += (unsigned long)n;
+    }
+    return done;
+}
+
+// FreeType's stream callback: a read of `count` bytes at `offset`, or with a count of 0
+// a seek, which must report an offset past the end as an error. A read that comes back
+// short (the file truncated under the face) is handed on short, which FreeType reports
+// as an error.
+unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *buffer,
+                         unsigned long count)
+{
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    auto *s = static_cast<BlockStream *>(stream->descriptor.pointer);
+    unsigned long done = 0;
+    while (done < count) {
+        const unsigned long at = offset + done;
+        if (at >= s->blockStart && at < s->blockStart + s->blockLength) {
+            const unsigned long n = std::min(count - done, s->blockStart + s->blockLength - at);
+            std::memcpy(buffer + done, s->block.data() + (at - s->blockStart), n);
+            done += n;
+            continue;
+        }
+        if (count - done >= blockSize) // a large piece needs no block
+            return done + readFully(s->fd, buffer + done, count - done, at);
+        const unsigned long start = stream->size <= blockSize ? 0 : at;
+        if (start >= stream->size)
+            break;
+        const unsigned long length = std::min(blockSize, stream->size - start);
+        s->block.resize(length);
+        s->blockStart = start;
+        s->blockLength = readFully(s->fd, s->block.data(), length, start);
+        if (at >= s->blockStart + s->blockLength)
+            break; // nothing there any more
     }
     return done;
 }
@@ -52,7 +98,7 @@ FileStamp FileStamp::of(const QByteArray &path)
 struct FaceFile::Data
 {
     int fd = -1;
-    FT_StreamRec stream{};
+    BlockStream stream;
     FT_Face face = nullptr;
     FileStamp stamp;
 
@@ -82,14 +128,15 @@ FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index)
     if (::fstat(data->fd, &st) != 0 || !S_ISREG(st.st_mode))
         return;
     data->stamp = stampOf(st);
-    data->stream.size = (unsigned long)st.st_size;
-    data->stream.descriptor.value = data->fd;
-    data->stream.read = &readStream;
-    data->stream.close = nullptr; // the descriptor is Data's to close
+    data->stream.fd = data->fd;
+    data->stream.rec.size = (unsigned long)st.st_size;
+    data->stream.rec.descriptor.pointer = &data->stream;
+    data->stream.rec.read = &readStream;
+    data->stream.rec.close = nullptr; // the descriptor is Data's to close
 
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
-    args.stream = &data->stream;
+    args.stream = &data->stream.rec;
     m_error = FT_Open_Face(library, &args, index, &data->face);
     if (m_error != 0) {
         data->face = nullptr; // FreeType has released what it made

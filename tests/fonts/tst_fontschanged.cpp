@@ -76,6 +76,7 @@ public:
 
 private slots:
     void faceFileOpens();
+    void faceFileReadsWhatTheFileHolds();
     void faceFileSurvivesChanges_data();
     void faceFileSurvivesChanges();
     void faceInfoRecordsTheFile();
@@ -132,26 +133,73 @@ void TestFontsChanged::faceFileOpens()
     QVERIFY(target.isOpen() && !moved.isOpen());
 }
 
+// The reads go in blocks: pieces that start in one block and end in the next, and pieces
+// larger than a block, must bring the file's bytes, in a font far larger than a block.
+void TestFontsChanged::faceFileReadsWhatTheFileHolds()
+{
+    const QByteArray path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    QVERIFY(QFileInfo(QFile::decodeName(path)).size() > 4 * 64 * 1024);
+    Library lib;
+    const FaceFile blocks(lib.lib, path, 0);
+    FT_Face direct = nullptr;
+    QVERIFY(blocks.isOpen());
+    QCOMPARE(FT_New_Face(lib.lib, path.constData(), 0, &direct), 0);
+    FT_Face face = blocks.face();
+    QCOMPARE(face->num_glyphs, direct->num_glyphs);
+    QCOMPARE(FT_Get_Char_Index(face, 0x4E00), FT_Get_Char_Index(direct, 0x4E00));
+    int compared = 0;
+    for (FT_Long g = 0; g < face->num_glyphs; g += 3) {
+        QCOMPARE(FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE), 0);
+        QCOMPARE(FT_Load_Glyph(direct, FT_UInt(g), FT_LOAD_NO_SCALE), 0);
+        const FT_Outline &a = face->glyph->outline;
+        const FT_Outline &b = direct->glyph->outline;
+        QCOMPARE(a.n_points, b.n_points);
+        QCOMPARE(a.n_contours, b.n_contours);
+        for (int p = 0; p < a.n_points; ++p) {
+            QCOMPARE(a.points[p].x, b.points[p].x);
+            QCOMPARE(a.points[p].y, b.points[p].y);
+            QCOMPARE(a.tags[p], b.tags[p]);
+        }
+        compared += a.n_points > 0 ? 1 : 0;
+    }
+    FT_Done_Face(direct);
+    QVERIFY(compared > 1000);
+}
+
 void TestFontsChanged::faceFileSurvivesChanges_data()
 {
+    QTest::addColumn<QString>("fontFile");
     QTest::addColumn<int>("keep");        // bytes kept of the file, -1: all
     QTest::addColumn<QByteArray>("over"); // then written over it in place
-    const QByteArray font = FontTest::readFile(source);
-    QTest::newRow("truncated to nothing") << 0 << QByteArray();
-    QTest::newRow("truncated to its first half") << int(font.size() / 2) << QByteArray();
-    QTest::newRow("truncated to its table directory") << 256 << QByteArray();
-    QTest::newRow("zeros written over it") << -1 << QByteArray(font.size(), '\0');
-    QTest::newRow("another font written over it, shorter")
-        << -1 << FontTest::readFile(japaneseFixture).left(font.size() / 3);
+    // A small font is read whole when the face opens: what happens to the file after
+    // that does not reach the face. A large one is read a block at a time: the glyphs
+    // in blocks not read yet are read from the file as it is then.
+    const QString large = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    for (const QString &font : {source, large}) {
+        const QByteArray bytes = FontTest::readFile(font);
+        QVERIFY(!bytes.isEmpty());
+        const char *size = bytes.size() > 64 * 1024 ? "large, " : "small, ";
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow((QByteArray(size) + name).constData()) << font;
+        };
+        row("truncated to nothing") << 0 << QByteArray();
+        row("truncated to its first half") << int(bytes.size() / 2) << QByteArray();
+        row("truncated to its table directory") << 256 << QByteArray();
+        row("zeros written over it") << -1 << QByteArray(bytes.size(), '\0');
+        row("another font written over it, shorter")
+            << -1 << FontTest::readFile(japaneseFixture).left(bytes.size() / 3);
+    }
 }
 
 void TestFontsChanged::faceFileSurvivesChanges()
 {
+    QFETCH(QString, fontFile);
     QFETCH(int, keep);
     QFETCH(QByteArray, over);
     const QString path = m_scratch.filePath(QStringLiteral("open.ttf"));
     QFile::remove(path);
-    QVERIFY(QFile::copy(source, path));
+    QVERIFY(QFile::copy(fontFile, path));
+    const bool readWhole = QFileInfo(path).size() <= 64 * 1024;
     Library lib;
     const FaceFile font(lib.lib, QFile::encodeName(path), 0);
     QVERIFY(font.isOpen());
@@ -172,11 +220,12 @@ void TestFontsChanged::faceFileSurvivesChanges()
         FT_Get_Char_Index(face, 0x41 + g % 26);
     }
     // The outlines that are gone are reported, not read; written over, whatever FreeType
-    // makes of the new bytes, it reads them without a fault.
-    if (keep >= 0 && keep < 1024)
-        QCOMPARE(failed, int(face->num_glyphs) - 1); // only the empty glyph has no data
+    // makes of the new bytes, it reads them without a fault. A face read whole keeps
+    // drawing what it read.
+    if (readWhole)
+        QCOMPARE(failed, 0);
     else if (keep >= 0)
-        QVERIFY(failed > 0);
+        QVERIFY(failed > int(face->num_glyphs) / 4);
     QVERIFY(FileStamp::of(QFile::encodeName(path)) != font.stamp());
 }
 
