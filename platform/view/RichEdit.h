@@ -85,6 +85,9 @@ public:
     // glyph positions (QTextEdit's own answer knows no glyphs of ours).
     QRect cursorRect(const QTextCursor &cursor) const;
     QRect cursorRect() const;
+    // Scrolls the caret into sight, both ways, from the view's own glyph positions (it
+    // hides QTextEdit's, which scrolls to the text control's rectangle at the margin).
+    void ensureCursorVisible() { ensureCaretVisible(); }
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;

@@ -669,6 +669,11 @@ private slots:
         QTest::keyClick(vp, Qt::Key_Down);
         QCOMPARE(across->value(), value);
         QVERIFY(inSight());
+        // Asked to, the view brings a caret scrolled out of sight back.
+        across->setValue(across->maximum());
+        QVERIFY(!inSight());
+        m_view->ensureCursorVisible();
+        QVERIFY(inSight());
     }
 
     void pageBack_data()
