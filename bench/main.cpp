@@ -125,10 +125,6 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     out[QStringLiteral("qtFirstFontMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("qtDefaultFamily")] = defaultFamily;
     timer.restart();
-    const size_t indexed = FontIndex::instance().families().size();
-    out[QStringLiteral("fontIndexMs")] = ms(timer.nsecsElapsed());
-    out[QStringLiteral("indexedFamilies")] = qint64(indexed);
-    timer.restart();
     const Started started = startProgram(); // as the program starts
     createForms();
     Form1->show();
@@ -156,7 +152,9 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     QTemporaryDir saveFolder;
     if (!saveFolder.isValid())
         throw std::runtime_error("no temporary folder");
+    // The font index is built by the run's listing pass (start-up reads no face).
     bool ok = RunMeasure::measureRun(int(expected), saveFolder.path(), out);
+    out[QStringLiteral("indexedFamilies")] = qint64(FontIndex::instance().families().size());
     // The bare document lays out the same list, which Delete all empties.
     const QStringList listed = Form1->ListBox1->itemTexts();
     if (!options.shot.isEmpty()) {

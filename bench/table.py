@@ -101,12 +101,11 @@ def main():
     row("Start-up, outside the ratios:", get=lambda r: None)
     row("  Qt's font database", "qtFontDatabaseMs")
     row("  Qt's first font lookup", "qtFirstFontMs")
-    row("  our font index", "fontIndexMs")
     row("  the five windows", "windowsMs")
     row("Run's viewport (800 × 600 window)", unit="",
         get=lambda r: "%d × %d" % tuple(r["runViewport"]) if "runViewport" in r else None)
     row("Run (F5 to the first painted book)", "runMs")
-    row("  listing pass", "listingMs")
+    row("  listing pass (builds the font index)", "listingMs")
     row("  classify-and-write loop", "loopMs")
     row("  close and first paint", "closeAndPaintMs")
     row("Ctrl+End with its paint", "ctrlEndMs")
