@@ -37,30 +37,30 @@ BookLayout::BookLayout(QTextDocument *document) : QAbstractTextDocumentLayout(do
     setProperty("contentHasAlignment", false);
     // A line's glyphs must render at its size, or it draws in the default face; those
     // rendered go to the glyph cache, ready for the first paint.
-    m_builder.setGlyphCheck([this](const Run &run, FaceCache::Face &face, const ShapedGlyph &g,
-                                   LineBuilder::Ink &ink) {
-        const GlyphCache::Key key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph, g.turned,
-                                  run.hasColour ? run.colour : m_textColour};
-        const GlyphCache::Image *image = m_glyphCache.find(key);
-        if (!image) {
-            // A glyph that failed before (damaged, or too large) is not tried again.
-            if (m_glyphCache.hasFailed(key))
-                return false;
-            GlyphBitmap bitmap;
-            ++m_glyphsRendered;
-            if (!renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, key.colour)) {
-                m_glyphCache.noteFailed(key);
-                return false;
+    m_builder.setGlyphCheck(
+        [this](const Run &run, FaceCache::Face &face, const ShapedGlyph &g, LineBuilder::Ink &ink) {
+            const GlyphCache::Key key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph,
+                                      g.turned, run.hasColour ? run.colour : m_textColour};
+            const GlyphCache::Image *image = m_glyphCache.find(key);
+            if (!image) {
+                // A glyph that failed before (damaged, or too large) is not tried again.
+                if (m_glyphCache.hasFailed(key))
+                    return false;
+                GlyphBitmap bitmap;
+                ++m_glyphsRendered;
+                if (!renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, key.colour)) {
+                    m_glyphCache.noteFailed(key);
+                    return false;
+                }
+                image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
             }
-            image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
-        }
-        if (image && !image->image.isNull()) {
-            ink.known = true;
-            ink.top = image->top;
-            ink.height = image->image.height();
-        }
-        return true;
-    });
+            if (image && !image->image.isNull()) {
+                ink.known = true;
+                ink.top = image->top;
+                ink.height = image->image.height();
+            }
+            return true;
+        });
 }
 
 BookLayout::~BookLayout() = default;
