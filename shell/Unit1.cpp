@@ -139,6 +139,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     N3 = PopupMenu1->addSeparator();
     PopupMenu1->addAction(PopUpMenuEnv);
     PopupMenu1->addAction(PopUpMenuMessage);
+    // A menu is a window of its own and takes the desktop's menu font, which a platform
+    // theme may make larger than the window's: every menu is set in the menu bar's face
+    // and size, so that a menu's title and its items match.
+    for (QMenu *menu :
+         {MainMenuFile, MainMenuEdit, MainMenuRun, MainMenuOption, MainMenuHelp, PopupMenu1})
+        menu->setFont(MainMenu1->font());
 
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

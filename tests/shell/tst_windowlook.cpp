@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -369,6 +370,20 @@ private slots:
         }
         if (menu->isVisible())
             QTest::keyClick(menu, Qt::Key_Escape);
+    }
+
+    // A menu's title and its items in one face and size, whatever font the desktop gives
+    // menus (qt6ct gives them its own); the context menu too.
+    void menusInTheMenuBarsFont()
+    {
+        const QFontInfo bar(Form1->MainMenu1->font());
+        for (QMenu *menu : {Form1->MainMenuFile, Form1->MainMenuEdit, Form1->MainMenuRun,
+                            Form1->MainMenuOption, Form1->MainMenuHelp, Form1->PopupMenu1}) {
+            const QFontInfo items(menu->font());
+            QCOMPARE(items.family(), bar.family());
+            QCOMPARE(items.pixelSize(), bar.pixelSize());
+        }
+        QCOMPARE(bar.pixelSize(), 12);
     }
 
     // A run over no family ends at 0 of 0: an empty bar, not Qt's busy one.
