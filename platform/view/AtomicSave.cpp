@@ -1,5 +1,6 @@
 #include "platform/view/AtomicSave.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -29,6 +30,18 @@ bool writeData(const AtomicSave::Writer &writer, QFileDevice &file, const QByteA
 
 void AtomicSave::save(const QString &path, const QByteArray &data, const Writer &writer)
 {
+    save(path, [&](QIODevice &device) {
+        bool written = false;
+        if (auto *file = qobject_cast<QFileDevice *>(&device))
+            written = writeData(writer, *file, data);
+        else
+            written = writer ? writer(device, data) : device.write(data) == qint64(data.size());
+        return written ? Outcome::Written : Outcome::WriteFailed;
+    });
+}
+
+bool AtomicSave::save(const QString &path, const Producer &produce)
+{
     const QString cannotCreate = QStringLiteral("ﾌｧｲﾙ %1 を作成できません").arg(path);
     const QString cannotWrite = QStringLiteral("ｽﾄﾘｰﾑへの書き込みに失敗しました");
 
@@ -40,8 +53,12 @@ void AtomicSave::save(const QString &path, const QByteArray &data, const Writer 
         throw EFCreateError(cannotCreate);
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        if (!writeData(writer, file, data)) {
+        const Outcome outcome = produce(file);
+        // What reached the file is counted once it is flushed, as for data.
+        if (outcome != Outcome::Written || !file.flush() || file.size() != file.pos()) {
             file.cancelWriting();
+            if (outcome == Outcome::Cancelled)
+                return false;
             throw EOutOfResources(cannotWrite);
         }
         if (!file.commit()) {
@@ -50,18 +67,27 @@ void AtomicSave::save(const QString &path, const QByteArray &data, const Writer 
                 throw EFCreateError(cannotCreate);
             throw EOutOfResources(cannotWrite);
         }
-        return;
+        return true;
     }
     // Where the folder takes no new file but the file itself may be written, write it in
     // place (QSaveFile's own fallback depends on errno surviving its clean-up).
     if (!target.exists() || mayWrite(target.absolutePath()))
         throw EFCreateError(cannotCreate);
+    // The content is made first, so that a cancelled one leaves the file as it was.
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
+    const Outcome outcome = produce(made);
+    if (outcome == Outcome::Cancelled)
+        return false;
+    if (outcome == Outcome::WriteFailed)
+        throw EOutOfResources(cannotWrite);
     QFile direct(path);
     if (!direct.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFCreateError(cannotCreate);
-    if (!writeData(writer, direct, data))
+    if (!writeData({}, direct, made.data()))
         throw EOutOfResources(cannotWrite);
     direct.close();
     if (direct.error() != QFileDevice::NoError)
         throw EOutOfResources(cannotWrite);
+    return true;
 }

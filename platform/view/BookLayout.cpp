@@ -234,36 +234,7 @@ void BookLayout::flush()
 
 void BookLayout::placeCarets(const QTextBlock &block, Line &line)
 {
-    const QString text = block.text();
-    const float pen = float(line.width);
-    // Caret stops: the start of each cluster; characters inside one share its width.
-    const int length = int(text.size());
-    line.caret.assign(size_t(length) + 1, -1.0f);
-    for (const Glyph &g : line.glyphs) {
-        if (g.cluster >= 0 && g.cluster < length) {
-            float &x = line.caret[size_t(g.cluster)];
-            x = x < 0 ? g.x : std::min(x, g.x);
-        }
-    }
-    line.caret[0] = std::max(0.0f, line.caret[0] < 0 ? 0.0f : line.caret[0]);
-    line.caret[size_t(length)] = float(pen);
-    for (int i = 1; i < length;) {
-        if (line.caret[size_t(i)] >= 0) {
-            ++i;
-            continue;
-        }
-        int j = i + 1;
-        while (line.caret[size_t(j)] < 0)
-            ++j;
-        const float a = line.caret[size_t(i - 1)];
-        const float b = line.caret[size_t(j)];
-        for (int k = i; k < j; ++k)
-            line.caret[size_t(k)] = a + (b - a) * float(k - i + 1) / float(j - i + 1);
-        i = j;
-    }
-    for (int i = 1; i <= length; ++i)
-        line.caret[size_t(i)] = std::max(line.caret[size_t(i)], line.caret[size_t(i - 1)]);
-
+    line.caret = LineBuilder::caretStops(int(block.text().size()), line);
     const QTextBlockFormat format = block.blockFormat();
     line.x = format.leftMargin() + format.textIndent();
 }

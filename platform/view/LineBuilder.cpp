@@ -255,3 +255,34 @@ bool LineBuilder::buildLine(const QTextBlock &block, bool useDefault, Line &line
     line.fallback = useDefault;
     return ok || useDefault;
 }
+
+std::vector<float> LineBuilder::caretStops(int length, const Line &line)
+{
+    // The start of each cluster; characters inside one share its width.
+    std::vector<float> caret(size_t(length) + 1, -1.0f);
+    for (const Glyph &g : line.glyphs) {
+        if (g.cluster >= 0 && g.cluster < length) {
+            float &x = caret[size_t(g.cluster)];
+            x = x < 0 ? g.x : std::min(x, g.x);
+        }
+    }
+    caret[0] = std::max(0.0f, caret[0] < 0 ? 0.0f : caret[0]);
+    caret[size_t(length)] = float(line.width);
+    for (int i = 1; i < length;) {
+        if (caret[size_t(i)] >= 0) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (caret[size_t(j)] < 0)
+            ++j;
+        const float a = caret[size_t(i - 1)];
+        const float b = caret[size_t(j)];
+        for (int k = i; k < j; ++k)
+            caret[size_t(k)] = a + (b - a) * float(k - i + 1) / float(j - i + 1);
+        i = j;
+    }
+    for (int i = 1; i <= length; ++i)
+        caret[size_t(i)] = std::max(caret[size_t(i)], caret[size_t(i - 1)]);
+    return caret;
+}

@@ -92,6 +92,9 @@ public:
     void build(const QTextBlock &block, Line &line, bool forceDefault = false);
     // The block's height from its faces' metrics, in 1/64 pixel, without shaping.
     qint64 estimate(const QTextBlock &block);
+    // The x of each position of a text of length characters set as line, from the line's
+    // start: where the caret stands before it.
+    static std::vector<float> caretStops(int length, const Line &line);
     // Forgets the metrics kept by format index (the document's formats started afresh).
     void resetMetrics() { m_formatMetrics.clear(); }
 

@@ -486,6 +486,31 @@ void TRichEdit::saveToFile(const QString &path)
     AtomicSave::save(path, rtf(), m_saveWriter);
 }
 
+bool TRichEdit::saveToPdf(const QString &path, const Pdf::Progress &progress)
+{
+    // Set by the layout's own line builder, from its default face and face check, so
+    // that paper shows what the screen shows.
+    const Pdf::Source source{m_layout->defaultFile(), m_layout->defaultIndex(),
+                             m_layout->faceCheck(), QString()};
+    return AtomicSave::save(path, [&](QIODevice &file) {
+        const Pdf::Sink sink = [&](const char *data, size_t size) {
+            const QByteArray bytes = QByteArray::fromRawData(data, qsizetype(size));
+            if (m_saveWriter)
+                return m_saveWriter(file, bytes);
+            return file.write(bytes) == qint64(bytes.size());
+        };
+        switch (Pdf::write(*m_document, source, sink, progress)) {
+        case Pdf::Result::Written:
+            return AtomicSave::Outcome::Written;
+        case Pdf::Result::Cancelled:
+            return AtomicSave::Outcome::Cancelled;
+        case Pdf::Result::WriteFailed:
+            break;
+        }
+        return AtomicSave::Outcome::WriteFailed;
+    });
+}
+
 void TRichEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     // Not QTextEdit's own menu: the event goes on to the window, whose menu it is.

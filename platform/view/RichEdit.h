@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "platform/view/AtomicSave.h"
+#include "platform/view/PdfWriter.h"
 #include "platform/view/ViewFaces.h"
 
 class BookLayout;
@@ -64,6 +65,10 @@ public:
     // Writes the whole content as RTF to path, replacing the file only once it has been
     // written completely. Raises EFCreateError or EOutOfResources.
     void saveToFile(const QString &path);
+    // Writes the whole content as a PDF of A4 pages (PdfWriter) to path, the same way.
+    // progress is told how far the export has come and may cancel it: the call then
+    // returns false and leaves no file behind (an existing one untouched).
+    bool saveToPdf(const QString &path, const Pdf::Progress &progress = {});
 
     // What the view needs of a face name (ViewFaces::Face).
     using FaceData = ViewFaces::Face;

@@ -1,5 +1,6 @@
-// Saving the book: the target is replaced only once it has been written completely,
-// with the messages of the class library when it cannot be created or written.
+// Saving the book, as RTF and as PDF: the target is replaced only once it has been
+// written completely, with the messages of the class library when it cannot be created
+// or written.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,6 +43,8 @@ QStringList entries(const QString &folder)
 class TestSaveFile : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestSaveFile(bool pdf) : m_pdf(pdf) {}
 
 private slots:
     void init()
@@ -75,8 +78,8 @@ private slots:
     void newFile()
     {
         const QString path = m_folder + "/ORBELAIN.RTF";
-        m_view->saveToFile(path);
-        QCOMPARE(readAll(path), m_view->rtf());
+        save(path);
+        verifySaved(path);
         QCOMPARE(entries(m_folder), QStringList{"ORBELAIN.RTF"});
     }
 
@@ -84,8 +87,8 @@ private slots:
     {
         const QString path = m_folder + "/book.txt";
         writeFile(path, "old content that is longer than nothing at all");
-        m_view->saveToFile(path);
-        QCOMPARE(readAll(path), m_view->rtf());
+        save(path);
+        verifySaved(path);
         QCOMPARE(entries(m_folder), QStringList{"book.txt"});
     }
 
@@ -101,7 +104,7 @@ private slots:
             return false; // the disk is full
         });
         try {
-            m_view->saveToFile(path);
+            save(path);
             QFAIL("no exception");
         } catch (const EOutOfResources &e) {
             QCOMPARE(e.message(), cannotWrite);
@@ -111,8 +114,8 @@ private slots:
         QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
         // The next save works.
         Seams::setSaveWriterHook(*m_view, nullptr);
-        m_view->saveToFile(path);
-        QCOMPARE(readAll(path), m_view->rtf());
+        save(path);
+        verifySaved(path);
         QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
     }
 
@@ -129,7 +132,7 @@ private slots:
         QDir(m_folder).mkdir("sub");
         const QString path = relative.isEmpty() ? QString() : m_folder + "/" + relative;
         try {
-            m_view->saveToFile(path);
+            save(path);
             QFAIL("no exception");
         } catch (const EFCreateError &e) {
             QCOMPARE(e.message(), ::cannotCreate(path));
@@ -148,7 +151,7 @@ private slots:
         if (!user.ok())
             QSKIP("cannot run as an ordinary user");
         try {
-            m_view->saveToFile(path);
+            save(path);
             QFAIL("no exception");
         } catch (const EFCreateError &e) {
             QCOMPARE(e.message(), ::cannotCreate(path));
@@ -169,9 +172,9 @@ private slots:
             AsUser user;
             if (!user.ok())
                 QSKIP("cannot run as an ordinary user");
-            m_view->saveToFile(path);
+            save(path);
         }
-        QCOMPARE(readAll(path), m_view->rtf());
+        verifySaved(path);
         QCOMPARE(entries(m_folder), QStringList{"book.rtf"});
     }
 
@@ -186,7 +189,7 @@ private slots:
             if (!user.ok())
                 QSKIP("cannot run as an ordinary user");
             try {
-                m_view->saveToFile(path);
+                save(path);
                 QFAIL("no exception");
             } catch (const EFCreateError &e) {
                 QCOMPARE(e.message(), ::cannotCreate(path));
@@ -200,15 +203,36 @@ private slots:
     void folderRemoved()
     {
         const QString path = m_folder + "/book.rtf";
-        m_view->saveToFile(path);
+        save(path);
         QVERIFY(QDir(m_folder).removeRecursively());
-        QVERIFY_THROWS_EXCEPTION(EFCreateError, m_view->saveToFile(path));
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, save(path));
         QDir().mkpath(m_folder);
-        m_view->saveToFile(path);
-        QCOMPARE(readAll(path), m_view->rtf());
+        save(path);
+        verifySaved(path);
     }
 
 private:
+    void save(const QString &path)
+    {
+        if (m_pdf)
+            QVERIFY(m_view->saveToPdf(path));
+        else
+            m_view->saveToFile(path);
+    }
+    // The file holds the whole book: the RTF itself, or a complete PDF.
+    void verifySaved(const QString &path)
+    {
+        const QByteArray data = readAll(path);
+        if (!m_pdf) {
+            QCOMPARE(data, m_view->rtf());
+            return;
+        }
+        QVERIFY2(data.startsWith("%PDF-1."), data.left(16).constData());
+        QVERIFY(data.trimmed().endsWith("%%EOF"));
+        QVERIFY(data.contains("/Type /Page"));
+    }
+
+    bool m_pdf;
     std::unique_ptr<TRichEdit> m_view;
     QTemporaryDir m_dir;
     QString m_folder;
@@ -217,8 +241,10 @@ private:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    TestSaveFile test;
-    return QTest::qExec(&test, argc, argv);
+    TestSaveFile rtf(false);
+    TestSaveFile pdf(true);
+    const int failed = QTest::qExec(&rtf, argc, argv);
+    return failed + QTest::qExec(&pdf, argc, argv);
 }
 
 #include "tst_savefile.moc"

@@ -1,0 +1,571 @@
+#include "platform/view/PdfWriter.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/view/BookFormat.h"
+#include "platform/view/FaceCache.h"
+#include "platform/view/GlyphCache.h"
+#include "platform/view/LineBuilder.h"
+#include "platform/view/LineShaper.h"
+
+namespace {
+
+struct SurfaceDeleter
+{
+    void operator()(cairo_surface_t *s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter
+{
+    void operator()(cairo_t *c) const { cairo_destroy(c); }
+};
+struct FontFaceDeleter
+{
+    void operator()(cairo_font_face_t *f) const { cairo_font_face_destroy(f); }
+};
+struct PatternDeleter
+{
+    void operator()(FcPattern *p) const { FcPatternDestroy(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
+
+// Characters a Japanese line may not start with: closing brackets and quotes, small
+// kana, the prolonged sound mark, iteration marks and punctuation.
+bool mayNotStartLine(char32_t c)
+{
+    static const QString set =
+        QStringLiteral(")]}>,.:;!?%"
+                       "）］｝〕〉》」』】〙〗〟’”｠»"
+                       "‐゠–〜～？！‼⁇⁈⁉・：；、。，．％"
+                       "ヽヾゝゞ々〻ーァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎゕゖ"
+                       "ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
+                       "｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ");
+    return c < 0x10000 && set.contains(QChar(char16_t(c)));
+}
+
+// Characters a Japanese line may not end with: opening brackets and quotes.
+bool mayNotEndLine(char32_t c)
+{
+    static const QString set = QStringLiteral("([{<（［｛〔〈《「『【〘〖〝‘“｟«｢");
+    return c < 0x10000 && set.contains(QChar(char16_t(c)));
+}
+
+char32_t codePointAt(const QString &text, int i)
+{
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(i + 1));
+    return c.unicode();
+}
+
+char32_t codePointBefore(const QString &text, int i)
+{
+    const QChar c = text.at(i - 1);
+    if (c.isLowSurrogate() && i >= 2 && text.at(i - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(i - 2), c);
+    return c.unicode();
+}
+
+// Where a line of text may break: Unicode's line-break opportunities less those the
+// Japanese line-start and line-end rules forbid; mandatory breaks do not occur (a block
+// holds no line break).
+std::vector<int> breakOpportunities(const QString &text)
+{
+    std::vector<int> result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype p = finder.toNextBoundary(); p > 0 && p < text.size();
+         p = finder.toNextBoundary()) {
+        if (!(finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity))
+            continue;
+        const int at = int(p);
+        if (mayNotStartLine(codePointAt(text, at)) || mayNotEndLine(codePointBefore(text, at)))
+            continue;
+        result.push_back(at);
+    }
+    return result;
+}
+
+std::vector<int> graphemeBoundaries(const QString &text, int from, int to)
+{
+    std::vector<int> result;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(from);
+    for (qsizetype p = finder.toNextBoundary(); p > 0 && p < to; p = finder.toNextBoundary())
+        result.push_back(int(p));
+    return result;
+}
+
+struct Segment
+{
+    int from = 0; // characters of the block's text
+    int to = 0;
+};
+
+// Splits a line set at caret positions into pieces of at most the widths given (the
+// first line's and the following lines'), at break opportunities; a piece no opportunity
+// makes narrow enough breaks between characters.
+std::vector<Segment> wrap(const QString &text, const std::vector<float> &caret, qreal firstWidth,
+                          qreal otherWidth)
+{
+    const int length = int(text.size());
+    std::vector<Segment> segments;
+    auto trimmedEnd = [&](int from, int to) {
+        while (to > from && text.at(to - 1).isSpace())
+            --to;
+        return to;
+    };
+    auto width = [&](int from, int to) {
+        return qreal(caret[size_t(trimmedEnd(from, to))] - caret[size_t(from)]);
+    };
+    if (width(0, length) <= firstWidth) {
+        segments.push_back({0, length});
+        return segments;
+    }
+    std::vector<int> breaks = breakOpportunities(text);
+    breaks.push_back(length);
+    int start = 0;
+    size_t next = 0;
+    while (start < length) {
+        const qreal available = segments.empty() ? firstWidth : otherWidth;
+        int fit = -1;
+        int over = length;
+        for (; next < breaks.size(); ++next) {
+            if (breaks[next] <= start)
+                continue;
+            if (width(start, breaks[next]) > available) {
+                over = breaks[next];
+                break;
+            }
+            fit = breaks[next];
+        }
+        if (fit < 0) {
+            // Not even the first opportunity fits: break between characters, at least one.
+            const std::vector<int> graphemes = graphemeBoundaries(text, start, over);
+            fit = over;
+            for (auto it = graphemes.rbegin(); it != graphemes.rend(); ++it) {
+                if (width(start, *it) <= available || it + 1 == graphemes.rend()) {
+                    fit = *it;
+                    break;
+                }
+            }
+        }
+        // Spaces before a break stay at the end of the line they end, out of its width.
+        segments.push_back({start, fit});
+        start = fit;
+    }
+    return segments;
+}
+
+// Where the PDF's bytes go. Once the sink has failed, or the export was cancelled, the
+// rest is dropped but reported written: cairo 1.16 crashes finishing a surface whose
+// stream has failed.
+struct Output
+{
+    const Pdf::Sink *sink = nullptr;
+    bool failed = false;
+    bool muted = false;
+};
+
+cairo_status_t writeToSink(void *closure, const unsigned char *data, unsigned int length)
+{
+    auto *out = static_cast<Output *>(closure);
+    if (out->failed || out->muted)
+        return CAIRO_STATUS_SUCCESS;
+    if (!(*out->sink)(reinterpret_cast<const char *>(data), size_t(length)))
+        out->failed = true;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+class Writer
+{
+public:
+    Writer(const QTextDocument &document, const Pdf::Source &source, cairo_surface_t *surface,
+           cairo_t *cr, const Output &output)
+        : m_document(document), m_surface(surface), m_cr(cr), m_output(output), m_builder(m_faces)
+    {
+        m_builder.setDpi(72); // one unit a point, the PDF's own
+        m_builder.setDefaultFace(source.defaultFile, source.defaultIndex);
+        m_builder.setFaceCheck(source.faceCheck);
+        // The view's rule: every glyph of a line must render at its size. Each glyph is
+        // tried once per face and size.
+        m_builder.setGlyphCheck([this](const LineBuilder::Run &run, FaceCache::Face &face,
+                                       const ShapedGlyph &g, LineBuilder::Ink &) {
+            const GlyphKey key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph};
+            if (auto it = m_glyphsTried.constFind(key); it != m_glyphsTried.constEnd())
+                return *it;
+            if (m_glyphsTried.size() > 200000)
+                m_glyphsTried.clear();
+            GlyphBitmap bitmap;
+            const bool ok = renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, qRgb(0, 0, 0));
+            m_glyphsTried.insert(key, ok);
+            return ok;
+        });
+        cairo_font_options_t *options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(m_cr, options);
+        cairo_font_options_destroy(options);
+    }
+
+    bool run(const Pdf::Progress &progress)
+    {
+        const int total = m_document.blockCount();
+        QTextBlock block = m_document.begin();
+        // The book ends with a line break: its last, empty block is no line of the book.
+        QTextBlock end = m_document.lastBlock();
+        if (end.isValid() && end.length() > 1)
+            end = QTextBlock();
+        std::optional<Placed> next;
+        if (block.isValid() && block != end)
+            next = place(block);
+        int done = 0;
+        while (next) {
+            Placed current = std::move(*next);
+            next.reset();
+            QTextBlock following = current.block.next();
+            if (following.isValid() && following != end)
+                next = place(following);
+            const qreal needed =
+                current.height() + (current.heading && next ? next->firstHeight() : 0);
+            // A heading never stands alone at the foot of a page.
+            if (m_y > Pdf::pageMargin && m_y + needed > bottom())
+                newPage();
+            draw(current);
+            if (m_output.failed)
+                return true; // nothing more can be written; the caller reports it
+            if (++done % 64 == 0 && progress && !progress(done, total))
+                return false;
+        }
+        finishPage();
+        if (progress)
+            progress(total, total);
+        return true;
+    }
+
+private:
+    struct Placed
+    {
+        QTextBlock block;
+        LineBuilder::Line line;
+        std::vector<float> caret;
+        std::vector<Segment> segments;
+        qreal firstIndent = 0; // points from the margin
+        qreal otherIndent = 0;
+        bool heading = false;
+        qreal height() const { return line.height * qreal(std::max<size_t>(1, segments.size())); }
+        qreal firstHeight() const { return line.height; }
+    };
+    struct GlyphKey
+    {
+        int face;
+        int size;
+        quint32 glyph;
+        bool operator==(const GlyphKey &o) const
+        {
+            return face == o.face && size == o.size && glyph == o.glyph;
+        }
+        friend size_t qHash(const GlyphKey &k, size_t seed)
+        {
+            return qHashMulti(seed, k.face, k.size, k.glyph);
+        }
+    };
+    struct FaceKey
+    {
+        QByteArray file;
+        int index;
+        bool operator==(const FaceKey &o) const { return index == o.index && file == o.file; }
+        friend size_t qHash(const FaceKey &k, size_t seed)
+        {
+            return qHashMulti(seed, k.file, k.index);
+        }
+    };
+
+    qreal bottom() const { return Pdf::pageHeight - Pdf::pageMargin; }
+    qreal textWidth() const { return Pdf::pageWidth - 2 * Pdf::pageMargin; }
+
+    Placed place(const QTextBlock &block)
+    {
+        Placed p;
+        p.block = block;
+        m_builder.build(block, p.line);
+        const QString text = block.text();
+        p.caret = LineBuilder::caretStops(int(text.size()), p.line);
+        const QTextBlockFormat format = block.blockFormat();
+        const qreal first = format.doubleProperty(BookFormat::FirstIndent);
+        const qreal left = format.doubleProperty(BookFormat::LeftIndent);
+        // As a word processor sets the saved book: the first line at the first indent,
+        // the lines it wraps into at the left indent further in.
+        p.firstIndent = std::max<qreal>(0, first);
+        p.otherIndent = std::max<qreal>(0, first + left);
+        p.heading = first == 0 && left == 0 && !text.isEmpty();
+        p.segments = wrap(text, p.caret, std::max<qreal>(1, textWidth() - p.firstIndent),
+                          std::max<qreal>(1, textWidth() - p.otherIndent));
+        return p;
+    }
+
+    void newPage()
+    {
+        finishPage();
+        m_y = Pdf::pageMargin;
+    }
+
+    void startPage()
+    {
+        if (m_pageOpen)
+            return;
+        m_pageOpen = true;
+        ++m_page;
+    }
+
+    void finishPage()
+    {
+        if (!m_pageOpen) {
+            if (m_page > 0)
+                return;
+            startPage(); // an empty book is one empty page
+        }
+        drawPageNumber();
+        cairo_show_page(m_cr);
+        m_pageOpen = false;
+    }
+
+    cairo_font_face_t *fontFace(const QByteArray &file, int index)
+    {
+        const FaceKey key{file, index};
+        if (auto it = m_fontFaces.constFind(key); it != m_fontFaces.constEnd())
+            return it->get();
+        // Made from the file's name, cairo opens the face only while it needs it, so the
+        // faces of a big book are not all open at once.
+        std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+        if (!pattern ||
+            !FcPatternAddString(pattern.get(), FC_FILE,
+                                reinterpret_cast<const FcChar8 *>(file.constData())) ||
+            !FcPatternAddInteger(pattern.get(), FC_INDEX, index))
+            return nullptr;
+        FontFace face(cairo_ft_font_face_create_for_pattern(pattern.get()));
+        if (!face || cairo_font_face_status(face.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        cairo_font_face_t *raw = face.get();
+        m_fontFaces.insert(
+            key, std::shared_ptr<cairo_font_face_t>(
+                     face.release(), [](cairo_font_face_t *f) { cairo_font_face_destroy(f); }));
+        return raw;
+    }
+
+    void setFont(const LineBuilder::Run &run, bool turned)
+    {
+        cairo_set_font_face(m_cr, fontFace(run.file, run.index));
+        cairo_matrix_t matrix;
+        cairo_matrix_init_scale(&matrix, run.points, run.points);
+        // Turned a quarter counter-clockwise, its top to the left, as the view turns it.
+        if (turned)
+            cairo_matrix_rotate(&matrix, -M_PI / 2);
+        cairo_set_font_matrix(m_cr, &matrix);
+        if (run.hasColour) {
+            cairo_set_source_rgba(m_cr, qRed(run.colour) / 255.0, qGreen(run.colour) / 255.0,
+                                  qBlue(run.colour) / 255.0, qAlpha(run.colour) / 255.0);
+        } else {
+            cairo_set_source_rgb(m_cr, 0, 0, 0);
+        }
+    }
+
+    // Glyphs [first, last) of the line, of one run and one orientation, with the text
+    // [textFrom, textTo) they show, so that the text can be extracted and searched.
+    void showChunk(const QString &text, const LineBuilder::Line &line, size_t first, size_t last,
+                   int textFrom, int textTo, qreal x0, qreal baseline, qreal shift)
+    {
+        const LineBuilder::Glyph &head = line.glyphs[first];
+        const LineBuilder::Run &run = line.runs[size_t(head.run)];
+        if (!fontFace(run.file, run.index))
+            return;
+        setFont(run, head.turned);
+        m_glyphs.clear();
+        for (size_t i = first; i < last; ++i) {
+            const LineBuilder::Glyph &g = line.glyphs[i];
+            m_glyphs.push_back(
+                cairo_glyph_t{g.glyph, x0 + g.x - shift + g.dx, baseline + qreal(g.dy)});
+        }
+        // Clusters in text order: the glyphs of each cluster with its characters.
+        m_clusters.clear();
+        bool ordered = textTo > textFrom;
+        for (size_t i = first; i < last && ordered; ++i) {
+            if (line.glyphs[i].cluster < (i == first ? textFrom : line.glyphs[i - 1].cluster) ||
+                line.glyphs[i].cluster >= textTo)
+                ordered = false;
+        }
+        const QByteArray utf8 = text.mid(textFrom, textTo - textFrom).toUtf8();
+        if (ordered) {
+            size_t i = first;
+            while (i < last) {
+                const int from = i == first ? textFrom : line.glyphs[i].cluster;
+                size_t j = i + 1;
+                while (j < last && line.glyphs[j].cluster == line.glyphs[i].cluster)
+                    ++j;
+                const int to = j < last ? line.glyphs[j].cluster : textTo;
+                const int bytes = int(text.mid(from, to - from).toUtf8().size());
+                m_clusters.push_back(cairo_text_cluster_t{bytes, int(j - i)});
+                i = j;
+            }
+        } else if (!utf8.isEmpty()) {
+            m_clusters.push_back(cairo_text_cluster_t{int(utf8.size()), int(last - first)});
+        }
+        if (m_clusters.empty()) {
+            cairo_show_glyphs(m_cr, m_glyphs.data(), int(m_glyphs.size()));
+            return;
+        }
+        cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), m_glyphs.data(),
+                               int(m_glyphs.size()), m_clusters.data(), int(m_clusters.size()),
+                               cairo_text_cluster_flags_t(0));
+    }
+
+    void drawSegment(const Placed &p, const Segment &segment, qreal x0, qreal baseline)
+    {
+        const QString text = p.block.text();
+        const LineBuilder::Line &line = p.line;
+        const qreal shift = p.caret[size_t(segment.from)];
+        size_t first = 0;
+        while (first < line.glyphs.size() && line.glyphs[first].cluster < segment.from)
+            ++first;
+        size_t end = first;
+        while (end < line.glyphs.size() && line.glyphs[end].cluster < segment.to)
+            ++end;
+        int textFrom = segment.from;
+        for (size_t i = first; i < end;) {
+            size_t j = i + 1;
+            while (j < end && line.glyphs[j].run == line.glyphs[i].run &&
+                   line.glyphs[j].turned == line.glyphs[i].turned)
+                ++j;
+            const int textTo = j < end ? std::max(textFrom, line.glyphs[j].cluster) : segment.to;
+            showChunk(text, line, i, j, textFrom, textTo, x0, baseline, shift);
+            textFrom = textTo;
+            i = j;
+        }
+    }
+
+    void draw(const Placed &p)
+    {
+        startPage();
+        if (p.heading)
+            addOutline(p.block.text());
+        for (size_t i = 0; i < p.segments.size() || i == 0; ++i) {
+            if (i > 0 && m_y + p.line.height > bottom()) {
+                newPage();
+                startPage();
+            }
+            const qreal indent = i == 0 ? p.firstIndent : p.otherIndent;
+            if (i < p.segments.size())
+                drawSegment(p, p.segments[i], Pdf::pageMargin + indent, m_y + p.line.ascent);
+            m_y += p.line.height;
+        }
+    }
+
+    void addOutline(const QString &title)
+    {
+        const QByteArray link = QStringLiteral("page=%1 pos=[%2 %3]")
+                                    .arg(m_page)
+                                    .arg(Pdf::pageMargin, 0, 'f', 2)
+                                    .arg(m_y, 0, 'f', 2)
+                                    .toUtf8();
+        cairo_pdf_surface_add_outline(m_surface, CAIRO_PDF_OUTLINE_ROOT, title.toUtf8().constData(),
+                                      link.constData(), cairo_pdf_outline_flags_t(0));
+    }
+
+    void drawPageNumber()
+    {
+        const QString number = QString::number(m_page);
+        FaceCache::Face *face = m_faces.open(m_builder.defaultFile(), m_builder.defaultIndex());
+        if (!face || !FaceCache::setSize(*face, FaceCache::pixelSize(Pdf::pageNumberSize, 72)))
+            return;
+        std::vector<ShapedGlyph> shaped;
+        if (!shapeLine(*face, number, 0, int(number.size()), false, shaped) || shaped.empty())
+            return;
+        LineBuilder::Line line;
+        LineBuilder::Run run;
+        run.file = m_builder.defaultFile();
+        run.index = m_builder.defaultIndex();
+        run.points = Pdf::pageNumberSize;
+        run.to = int(number.size());
+        line.runs.push_back(run);
+        qreal width = 0;
+        for (const ShapedGlyph &g : shaped) {
+            line.glyphs.push_back(LineBuilder::Glyph{g.glyph, g.cluster, float(g.x), float(g.dx),
+                                                     float(g.dy), 0, false});
+            width = std::max(width, g.x + g.advance);
+        }
+        // Centred in the foot margin, a little below its middle.
+        const qreal x = (Pdf::pageWidth - width) / 2;
+        const qreal baseline = Pdf::pageHeight - Pdf::pageMargin / 2 + Pdf::pageNumberSize / 3;
+        showChunk(number, line, 0, line.glyphs.size(), 0, int(number.size()), x, baseline, 0);
+    }
+
+    const QTextDocument &m_document;
+    cairo_surface_t *m_surface;
+    cairo_t *m_cr;
+    const Output &m_output;
+    FaceCache m_faces;
+    LineBuilder m_builder;
+    QHash<GlyphKey, bool> m_glyphsTried;
+    QHash<FaceKey, std::shared_ptr<cairo_font_face_t>> m_fontFaces;
+    std::vector<cairo_glyph_t> m_glyphs;
+    std::vector<cairo_text_cluster_t> m_clusters;
+    qreal m_y = Pdf::pageMargin;
+    int m_page = 0;
+    bool m_pageOpen = false;
+};
+
+} // namespace
+
+namespace Pdf {
+
+Result write(const QTextDocument &document, const Source &source, const Sink &sink,
+             const Progress &progress)
+{
+    Output output;
+    output.sink = &sink;
+    Surface surface(
+        cairo_pdf_surface_create_for_stream(writeToSink, &output, pageWidth, pageHeight));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return Result::WriteFailed;
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "見本帳");
+    QString creator = source.creator;
+    if (creator.isEmpty()) {
+        creator = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(),
+                                              QCoreApplication::applicationVersion());
+    }
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                   creator.trimmed().toUtf8().constData());
+    Context cr(cairo_create(surface.get()));
+    bool finished = false;
+    {
+        Writer writer(document, source, surface.get(), cr.get(), output);
+        finished = writer.run(progress);
+        if (!finished || output.failed)
+            output.muted = true; // a cancelled or failed export writes nothing more
+        cr.reset();
+        // The fonts go out here, while the writer's faces still stand.
+        cairo_surface_finish(surface.get());
+    }
+    if (!finished)
+        return Result::Cancelled;
+    if (output.failed || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return Result::WriteFailed;
+    return Result::Written;
+}
+
+} // namespace Pdf

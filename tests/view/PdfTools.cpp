@@ -1,0 +1,65 @@
+#include "PdfTools.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace PdfTools {
+
+QString run(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QString();
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return out.isNull() ? QStringLiteral("") : out;
+}
+
+QString text(const QString &pdf)
+{
+    // In the order of the page's content: turned glyphs otherwise go to a block of their own.
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                             QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+QList<Font> fonts(const QString &pdf)
+{
+    QList<Font> result;
+    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n');
+    // name type encoding emb sub uni object ID; the type may be two words.
+    static const QRegularExpression row(QStringLiteral(
+        "^(\\S+)\\s+(.+?)\\s+(\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = row.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        Font font;
+        font.name = m.captured(1);
+        static const QRegularExpression tag(QStringLiteral("^[A-Z]{6}\\+"));
+        font.name.remove(tag);
+        font.type = m.captured(2);
+        font.embedded = m.captured(4) == QStringLiteral("yes");
+        font.subset = m.captured(5) == QStringLiteral("yes");
+        font.unicode = m.captured(6) == QStringLiteral("yes");
+        result.append(font);
+    }
+    return result;
+}
+
+QImage page(const QString &pdf, int number, qreal dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    const QString n = QString::number(number);
+    if (run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"),
+             QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+             QStringLiteral("-singlefile"), pdf, base})
+            .isNull())
+        return QImage();
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace PdfTools
