@@ -33,6 +33,7 @@ namespace {
 const QString damagedDir = QStringLiteral(ORBELAIN_DAMAGED_DIR "/");
 const QByteArray colourFont = ORBELAIN_COLOUR_DIR "/colour.ttf";
 const QByteArray emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+const QByteArray fixed10x20 = "/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz";
 const QByteArray ipaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 const QByteArray sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const QByteArray serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
@@ -162,6 +163,7 @@ private slots:
         faceFiles().insert(QStringLiteral("Colour"), colourFont);
         faceFiles().insert(QStringLiteral("Noto Color Emoji"), emoji);
         faceFiles().insert(QStringLiteral("IPAGothic"), ipaGothic);
+        faceFiles().insert(QStringLiteral("Fixed"), fixed10x20);
         for (const QByteArray &file : faceFiles())
             QVERIFY2(file.startsWith("/nonexistent") || QFile::exists(QFile::decodeName(file)),
                      file.constData());
@@ -506,6 +508,39 @@ private slots:
                  qPrintable(QString("%1 for an em of %2").arg(stops[1] - stops[0]).arg(em)));
         const QRect gap(stops[1] + 1, int(row.top()), stops[2] - stops[1] - 2, int(row.height()));
         QVERIFY(ink(image.copy(gap), 0, gap.height(), base).isNull());
+    }
+
+    void bitmapStrikeScaled_data()
+    {
+        QTest::addColumn<int>("points");
+        for (int points : {8, 15, 30, 60})
+            QTest::addRow("%d pt", points) << points;
+    }
+    // A face of one monochrome strike (20 pixels, glyphs 10 wide) is scaled to the em
+    // asked, advances and ink alike, in a line as high as its scaled strike.
+    void bitmapStrikeScaled()
+    {
+        QFETCH(int, points);
+        writeLine(*m_view, QStringLiteral("HHHH"), "Fixed", points, 0);
+        m_view->setSelStart(m_view->textLength());
+        const QImage image = grab(*m_view);
+        const QTextBlock block = m_view->document()->firstBlock();
+        QVERIFY(!m_view->bookLayout()->drawsInDefaultFace(0));
+        const qreal scale = std::round(points * m_view->logicalDpiY() / 72.0) / 20;
+        QTextCursor end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const int width =
+            m_view->cursorRect(end).left() - m_view->cursorRect(QTextCursor(block)).left();
+        QVERIFY2(std::abs(width - 40 * scale) <= 1.5,
+                 qPrintable(QString("%1 for 4 glyphs at %2").arg(width).arg(scale)));
+        const QRectF row = m_view->bookLayout()->blockBoundingRect(block);
+        QVERIFY(row.height() >= 20 * scale - 1);
+        const QRect drawn = ink(image, int(row.top()), int(std::ceil(row.bottom())),
+                                m_view->palette().color(QPalette::Base).rgb());
+        // The H of this strike stands 13 of its pixels high; smooth scaling blurs its
+        // edges by up to a pixel of the strike.
+        QVERIFY2(std::abs(drawn.height() - 13 * scale) <= scale + 1,
+                 qPrintable(QString("%1 high at %2").arg(drawn.height()).arg(scale)));
     }
 
     // A COLR glyph is drawn in its palette's colours, its layer in the text's colour in
