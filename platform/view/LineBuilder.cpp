@@ -16,6 +16,16 @@ qint64 toUnits(qreal pixels)
     return std::max<qint64>(1, std::llround(pixels * LineBuilder::unitsPerPixel));
 }
 
+// A line reaches at most this many ems above its baseline and below it, whatever its
+// face's metrics claim: a hostile font's lines of thousands of ems would bury the book's
+// next families and, thousands of them, pass the height a scroll bar can count.
+constexpr qreal tallestSide = 4;
+
+qint64 sideUnits(qreal pixels, qreal em)
+{
+    return toUnits(std::min(pixels, tallestSide * em));
+}
+
 } // namespace
 
 void LineBuilder::setDefaultFace(const QByteArray &file, int index)
@@ -56,10 +66,12 @@ qreal LineBuilder::pointsOf(const QTextCharFormat &format, const QTextDocument &
 LineBuilder::Metrics LineBuilder::scaled(const FaceMetrics &units, qreal points) const
 {
     Metrics m;
-    const qreal scale = FaceCache::pixelSize(points, m_dpi) / units.unitsPerEm;
-    m.ascent = toUnits(std::ceil(units.ascender * scale));
-    m.below = toUnits(std::ceil(units.descender * scale) +
-                      std::max<qreal>(0, std::round(units.lineGap * scale)));
+    const qreal em = FaceCache::pixelSize(points, m_dpi);
+    const qreal scale = em / units.unitsPerEm;
+    m.ascent = sideUnits(std::ceil(units.ascender * scale), em);
+    m.below = sideUnits(std::ceil(units.descender * scale) +
+                            std::max<qreal>(0, std::round(units.lineGap * scale)),
+                        em);
     return m;
 }
 
@@ -208,8 +220,10 @@ bool LineBuilder::buildLine(const QTextBlock &block, bool useDefault, Line &line
             // A bitmap face has no outline metrics in the book's formats: its strike's,
             // scaled as its glyphs are, make the line high enough for it.
             const FT_Size_Metrics &m = ft->size->metrics;
-            ascent = std::max(ascent, toUnits(std::ceil(m.ascender / 64.0 * face->strikeScale)));
-            below = std::max(below, toUnits(std::ceil(-m.descender / 64.0 * face->strikeScale)));
+            ascent = std::max(
+                ascent, sideUnits(std::ceil(m.ascender / 64.0 * face->strikeScale), run.pixels));
+            below = std::max(
+                below, sideUnits(std::ceil(-m.descender / 64.0 * face->strikeScale), run.pixels));
         }
         shaped.clear();
         const bool vertical = faceName.startsWith(QLatin1Char('@'));

@@ -233,6 +233,49 @@ private slots:
         faceFiles().remove(QStringLiteral("@Gone"));
     }
 
+    // Lines of 65,535 units at 16 to the em: each line keeps to four ems above and below
+    // its baseline, and a book of 4,004 such families (more than 2^31 pixels at the
+    // heights the font claims) scrolls to its last family on Ctrl+End.
+    void tallBookReachesItsEnd()
+    {
+        faceFiles().insert(QStringLiteral("Tall"), hostile("tall.ttf"));
+        constexpr int Families = 4004;
+        m_view->beginUpdate();
+        for (int i = 0; i < Families; ++i) {
+            writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
+            for (int points : {8, 12, 30, 60})
+                writeLine(*m_view, QStringLiteral("Tall AZ"), QStringLiteral("Tall"), points, 20);
+        }
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+        grab(*m_view);
+        BookLayout *layout = m_view->bookLayout();
+        QTextDocument *document = m_view->document();
+        for (int line = 1; line <= 4; ++line) {
+            const int points = QList<int>{8, 12, 30, 60}.at(line - 1);
+            const qreal em = FaceCache::pixelSize(points, m_view->logicalDpiY());
+            const qreal height =
+                layout->blockBoundingRect(document->findBlockByNumber(line)).height();
+            QVERIFY2(height <= 8 * em + 1, qPrintable(QStringLiteral("%1 px").arg(height)));
+        }
+        QTest::keyClick(m_view->viewport(), Qt::Key_End, Qt::ControlModifier);
+        grab(*m_view);
+        QScrollBar *bar = m_view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(m_view->textCursor().position(), m_view->textLength());
+        QVERIFY(m_view->viewport()->rect().intersects(m_view->cursorRect()));
+        // The last family's heading stands above the caret, in the last screens.
+        const int lastHeading = document->blockCount() - 6;
+        QCOMPARE(document->findBlockByNumber(lastHeading).text(),
+                 QStringLiteral("Family %1").arg(Families - 1));
+        const qreal headingTop =
+            layout->blockBoundingRect(document->findBlockByNumber(lastHeading)).top();
+        QVERIFY(headingTop > bar->value() - 2 * m_view->viewport()->height());
+        faceFiles().remove(QStringLiteral("Tall"));
+    }
+
 private:
     std::unique_ptr<TRichEdit> m_view;
 };
