@@ -6,14 +6,28 @@
 # Latin-only families with and without a face that covers the windows' texts. On each set
 # with IPA Gothic added, the help (F1, contents, topics, pop-ups) in a fresh process, and
 # start-up on an X server from exec to the main window shown and idle, against a bare Qt
-# window on the same fonts. Prints the table of phases and ratios.
-# Usage: bash bench/run.sh [N ...]
+# window on the same fonts. Prints the table of phases and ratios; fails when a run did
+# not complete. Usage:
+#   bash bench/run.sh [N ...]
+#   bash bench/run.sh --brief   # CI: 100 families, one run, the command line and the two
+#                               # walks; no help, start-up or "両方"
+# BENCH_BUILD names the build folder to build the benchmark in (build-bench by default;
+# CI gives the test build, which it has configured already).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+brief=no
+if [ "${1:-}" = --brief ]; then
+  brief=yes
+  shift
+  set -- 100
+fi
+
 bash scripts/setup.sh
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+build="${BENCH_BUILD:-build-bench}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+fi
 cmake --build "$build" --target orbelain_bench orbelain_startwatch orbelain_qtfloor Orbelain orbelain_help
 
 # Debian's Python, where python3-fonttools lives, whatever python3 the PATH finds first.
@@ -39,7 +53,7 @@ sizes=("$@")
 for n in "${sizes[@]}"; do
   set_dir=$("$python" bench/make_fonts.py "$cache" "$n")
   extra=()
-  [ "$n" = 1000 ] && extra=(--qt-layout)
+  if [ "$n" = 1000 ] || [ "$brief" = yes ]; then extra=(--qt-layout); fi
   measure "$n" "$set_dir" "${extra[@]}"
   # The same book from the command line, against the Run and Save As just measured.
   echo "running $n-commandline" >&2
@@ -47,13 +61,19 @@ for n in "${sizes[@]}"; do
     >"$results/$n-commandline.json" || echo "bench: the command line on $n did not complete" >&2
   measure "$n-held" "$set_dir" --walk held
   measure "$n-drag" "$set_dir" --walk drag
-  if [ "$n" = 1000 ] || [ "$n" = 10000 ]; then
+  if [ "$brief" = no ] && { [ "$n" = 1000 ] || [ "$n" = 10000 ]; }; then
     # The "@" faces sort first: the picture shows their lines as drawn.
     measure "$n-both" "$set_dir" --both --shot "$results/$n-both-top.png"
     measure "$n-both-held" "$set_dir" --both --walk held
     measure "$n-both-drag" "$set_dir" --both --walk drag
   fi
 done
+
+if [ "$brief" = yes ]; then
+  "$python" bench/table.py "$results"
+  "$python" bench/commandline.py --table "$results"
+  exit
+fi
 
 # Help and start-up as a user meets them, on each set with IPA Gothic, which covers the
 # help's text as an installed Japanese face does.

@@ -19,8 +19,10 @@ function(orbelain_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} platform Qt6::Test orbelain_options)
     target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    # Two minutes unless a test says otherwise: the test stages' budgets are longer than
+    # any test's timeout, so that a hanging test is reported by CTest, by name.
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 120)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}

@@ -26,7 +26,7 @@ case "${1:-}" in
   libreoffice-writer-nogui poppler-utils
   xvfb xauth xdotool imagemagick librsvg2-bin qt6ct openbox x11-utils libxcb1-dev
   desktop-file-utils appstream file lintian man-db x11-utils
-  clang libclang-rt-14-dev llvm clang-format-14
+  clang libclang-rt-14-dev llvm clang-format-14 clang-tidy-14
 ) ;;
 *) echo "usage: $0 [--program]" >&2; exit 2 ;;
 esac

@@ -14,10 +14,13 @@ stage format 60 bash scripts/check-format.sh || format_status=1
 stage build 420 bash scripts/build.sh build -DBUILD_TESTING=ON
 cd build
 status=$format_status
-stage tests 240 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+# Each group's budget is longer than the longest timeout of a test in it (240 s; 120 s
+# for tests that set none), so that CTest, not the budget, stops a hanging test and names
+# it.
+stage tests 360 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
     --label-exclude "libreoffice|packaging" || status=1
-stage libreoffice 180 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+stage libreoffice 300 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
     --label-regex libreoffice --no-tests=ignore || status=1
-stage packaging 180 ctest --output-on-failure --parallel "$jobs" --timeout 300 \
+stage packaging 300 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
     --label-regex packaging --no-tests=ignore || status=1
 exit $status

@@ -23,5 +23,5 @@ QVariant InputMethodEdit::inputMethodQuery(Qt::InputMethodQuery query, QVariant 
 {
     if (query == Qt::ImEnabled && !m_allowed)
         return false;
-    return QLineEdit::inputMethodQuery(query, argument);
+    return QLineEdit::inputMethodQuery(query, std::move(argument));
 }

@@ -13,12 +13,11 @@
 
 #include <cmath>
 
+#include "platform/core/LetterSpacing.h"
+
 namespace {
 
 constexpr char designGeometry[] = "orbelainDesignGeometry";
-// Closer than this and letters touch; no text of the windows needs it.
-constexpr qreal tightestSpacing = -3.0;
-constexpr qreal spacingStep = 0.05;
 
 bool isFittable(const QWidget *w)
 {
@@ -155,12 +154,10 @@ void fitText(QWidget *control)
     // Still too narrow: set the letters closer, just enough.
     if (need.size.width() > width) {
         const qreal chrome = need.size.width() - need.textWidth;
-        for (qreal spacing = -spacingStep; spacing >= tightestSpacing; spacing -= spacingStep) {
+        LetterSpacing::closestThatFits([&](qreal spacing) {
             setLetterSpacing(control, spacing);
-            const Need closer = needOf(control);
-            if (closer.textWidth + chrome <= width)
-                break;
-        }
+            return needOf(control).textWidth + chrome <= width;
+        });
     }
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         edit->setCursorPosition(0);

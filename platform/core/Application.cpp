@@ -64,7 +64,7 @@ QString computeHint()
     }
     QWidget *w = QApplication::widgetAt(QCursor::pos());
     for (; w; w = w->parentWidget()) {
-        const QString h = hintOf(w);
+        QString h = hintOf(w);
         if (!h.isEmpty() || w->isWindow())
             return h;
     }

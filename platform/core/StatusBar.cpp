@@ -6,6 +6,8 @@
 #include <QShowEvent>
 #include <QSizeGrip>
 
+#include "platform/core/LetterSpacing.h"
+
 TStatusBar::TStatusBar(QWidget *parent)
     : QStatusBar(parent), m_countPanel(new QLabel(this)), m_hintPanel(new QLabel(this)),
       m_grip(new QSizeGrip(m_hintPanel))
@@ -34,8 +36,6 @@ void TStatusBar::fitCountPanel()
     // The count panel is narrow and the installed Japanese faces are wider than the ones
     // it was drawn for: a count of four or five digits would lose its last digit, which
     // reads as another count. Set the letters closer, just enough, rather than cut it off.
-    constexpr qreal tightest = -3.0;
-    constexpr qreal step = 0.05;
     // Only the spacing is the panel's own; the rest follows the bar's font.
     QFont own;
     own.setLetterSpacing(QFont::AbsoluteSpacing, 0);
@@ -50,12 +50,13 @@ void TStatusBar::fitCountPanel()
     // The frame, margins and indent around the text.
     const qreal chrome =
         m_countPanel->sizeHint().width() - QFontMetricsF(font).horizontalAdvance(text);
-    qreal spacing = 0;
-    while (!text.isEmpty() && textWidth(font) + chrome > m_countPanel->width() &&
-           spacing - step >= tightest) {
-        spacing -= step;
+    const auto fits = [&](qreal spacing) {
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    }
+        return textWidth(font) + chrome <= m_countPanel->width();
+    };
+    qreal spacing = 0;
+    if (!text.isEmpty() && !fits(0))
+        spacing = LetterSpacing::closestThatFits(fits);
     if (spacing != 0) {
         own.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
         m_countPanel->setFont(own);

@@ -51,7 +51,7 @@ const char *const clockProperty = "orbelainClock";
 
 Q_DECLARE_METATYPE(ClockFunction)
 
-void setClock(ClockFunction clock)
+void setClock(const ClockFunction &clock)
 {
     if (auto *app = QCoreApplication::instance())
         app->setProperty(clockProperty, clock ? QVariant::fromValue(clock) : QVariant());

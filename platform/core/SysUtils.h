@@ -48,5 +48,5 @@ QString formatYY(const QDateTime &when);
 
 // The clock behind now(); tests set it to start the program in a given year.
 using ClockFunction = std::function<QDateTime()>;
-void setClock(ClockFunction clock); // an empty function restores the system clock
+void setClock(const ClockFunction &clock); // an empty function restores the system clock
 QDateTime now();

@@ -335,6 +335,8 @@ void InstalledFonts::requery(const QByteArray &file, Requeried &into)
     into.stamp = first.stamp();
     const FT_Long count = first.face()->num_faces;
     for (FT_Long i = 0; i < count; ++i) {
+        // The first face is moved on the first round only.
+        // NOLINTNEXTLINE(bugprone-use-after-move)
         FaceFile other = i == 0 ? std::move(first) : FaceFile(m_library.get(), file, i);
         if (!other || other.stamp() != into.stamp)
             continue;

@@ -204,7 +204,7 @@ QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFam
         FontHandles::Pattern match(FcFontSetMatch(nullptr, sets, 1, request.get(), &result));
         if (!match || result != FcResultMatch)
             continue;
-        const QString family = familiesOf(match.get(), known).value(0);
+        QString family = familiesOf(match.get(), known).value(0);
         if (!family.isEmpty())
             return family;
     }

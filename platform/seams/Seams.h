@@ -34,9 +34,9 @@ inline void setHelpHook(HelpHook hook)
 
 // The time now() answers.
 using ClockHook = std::function<QDateTime()>;
-inline void setClockHook(ClockHook hook)
+inline void setClockHook(const ClockHook &hook)
 {
-    setClock(std::move(hook));
+    setClock(hook);
 }
 
 // Called with the real save dialog once it is showing, to drive it.

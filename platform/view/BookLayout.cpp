@@ -224,7 +224,7 @@ void BookLayout::flush()
     }
 
     std::vector<qint64> heights;
-    heights.reserve(size_t(last - first + 1));
+    heights.reserve(size_t(std::max(0, last - first + 1)));
     QTextBlock block = doc->findBlockByNumber(first);
     m_builder.setDpi(dpi());
     for (int i = first; i <= last && block.isValid(); ++i, block = block.next())
@@ -323,7 +323,7 @@ void BookLayout::releaseFarLines(int first, int last)
 {
     // Lines far from those in sight go, so that memory stays with what is on screen.
     const int shown = std::max(1, last - first + 1);
-    const size_t limit = size_t(4 * shown + 64);
+    const size_t limit = 4 * size_t(shown) + 64;
     if (m_lines.size() <= limit)
         return;
     const int keepFrom = first - 2 * shown;

@@ -264,6 +264,7 @@ private slots:
         QFETCH(int, before);
         QFETCH(int, category);
         std::vector<FabricatedFont> fonts;
+        fonts.reserve(size_t(charSets.size()));
         for (int i = 0; i < charSets.size(); ++i)
             fonts.push_back(
                 font(QStringLiteral("Face"), charSets[i], VARIABLE_PITCH, fontTypes[i]));

@@ -130,7 +130,8 @@ void TestFontsChanged::faceFileOpens()
 
     FaceFile moved(lib.lib, QFile::encodeName(source), 0);
     FaceFile target = std::move(moved);
-    QVERIFY(target.isOpen() && !moved.isOpen());
+    // What the move leaves behind is what is checked here.
+    QVERIFY(target.isOpen() && !moved.isOpen()); // NOLINT(bugprone-use-after-move)
 }
 
 // The reads go in blocks: pieces that start in one block and end in the next, and pieces

@@ -97,7 +97,7 @@ const QStringList standardSamples = {latinSample, latinSample, japaneseSample};
 #define COMPARE_BOOK(actual, expected)                                                             \
     do {                                                                                           \
         const QList<Line> a_ = (actual);                                                           \
-        const QList<Line> e_ = (expected);                                                         \
+        const QList<Line> &e_ = (expected);                                                        \
         QVERIFY2(a_ == e_,                                                                         \
                  qPrintable(                                                                       \
                      QStringLiteral("book:\n%1\nexpected:\n%2").arg(describe(a_), describe(e_)))); \

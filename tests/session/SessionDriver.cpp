@@ -45,7 +45,7 @@ bool shown(QWidget *widget)
 
 // Runs an action on the next modal window once it shows. The command that opens the
 // window runs its own modal loop meanwhile, in which the timer fires.
-void onNextModal(std::function<void(QWidget *)> action)
+void onNextModal(const std::function<void(QWidget *)> &action)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(20);

@@ -234,7 +234,7 @@ QString Reader::read()
             ++m_pos;
             if (m_pos >= m_in.size())
                 return QStringLiteral("truncated control word");
-            const QString error = controlWord(stack.last());
+            QString error = controlWord(stack.last());
             if (!error.isEmpty())
                 return error;
             continue;

@@ -4,6 +4,7 @@
 
 #include "platform/view/HeightIndex.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ struct ModelBlock
 std::vector<ModelBlock> startBlocks(int n)
 {
     std::vector<ModelBlock> blocks;
+    blocks.reserve(size_t(std::max(0, n)));
     for (int i = 0; i < n; ++i)
         blocks.push_back({qint64(10 + (i * 7) % 23), i % 3 == 0});
     return blocks;
