@@ -514,15 +514,17 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     };
     const int firstNumber = blockAtY(clip.top());
     // Lines whose ink passes their row's top or bottom may reach into the area from above
-    // or below it: those as far away as the furthest ink seen are drawn too.
-    int number = blockAtY(clip.top() - m_inkBelow);
+    // or below it: those as far away as the furthest ink seen are drawn too, up to a
+    // screen away (a crafted glyph taller than that must not make every paint lay out
+    // the lines of many screens).
+    int number = blockAtY(clip.top() - std::min(m_inkBelow, m_viewportHeight));
     int lastInSight = firstNumber;
     QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;
     QHash<QString, bool> checked; // one look at each face's file per paint
     for (; block.isValid() && number < n; block = block.next(), ++number) {
         const qreal top = blockTop(number);
-        if (top > clip.bottom() + m_inkAbove)
+        if (top > clip.bottom() + std::min(m_inkAbove, m_viewportHeight))
             break;
         if (top <= clip.bottom())
             lastInSight = number;
