@@ -14,21 +14,11 @@ constexpr int sampleIndent = 20;
 template <typename FaceName>
 void addLine(TForm1 *form, const QString &text, FaceName faceName, int size, int indent)
 {
-    TRichEdit *view = form->RichEdit1;
-    const int start = view->textLength();
-    view->setSelStart(start);
-    view->appendLine(text);
-    // Measured in the view, not in the string: the view keeps a CR LF as one paragraph
-    // break. The final line break stays outside the selection.
-    const int length = view->textLength() - start - 1;
-    view->setSelStart(start);
-    view->setSelLength(length);
-    view->setSelSize(size);
-    // A Unicode view cannot hold half a character, so the cut keeps whole characters.
-    view->setSelFaceName(Cp932::leftBytes(faceName(), maxFaceNameBytes));
-    view->setParaFirstIndent(indent);
-    view->setParaLeftIndent(indent);
-    view->setSelLength(0);
+    // The line, its size, its face and its paragraphs' indents in one edit of the view;
+    // the caret ends at the start of the line, nothing selected. A Unicode view cannot
+    // hold half a character, so the cut of the face name keeps whole characters.
+    form->RichEdit1->appendFormattedLine(text, size, Cp932::leftBytes(faceName(), maxFaceNameBytes),
+                                         indent, indent);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <optional>
+
 #include "platform/view/AtomicSave.h"
 #include "platform/view/PdfWriter.h"
 #include "platform/view/ViewFaces.h"
@@ -39,6 +41,12 @@ public:
 
     // Inserts text and a line break at the end of the text.
     void appendLine(const QString &text);
+    // The same, and the new text (without the line break) given the size and the face,
+    // its paragraphs the two indents, in one change of the document; the caret is then at
+    // the start of the new text, nothing selected. What appendLine() and the selection's
+    // setters make, at a fraction of the cost.
+    void appendFormattedLine(const QString &text, int points, const QString &faceName,
+                             int firstIndent, int leftIndent);
 
     // Character attributes of the selection.
     int selSize() const; // points
@@ -125,6 +133,10 @@ private:
     void setSelection(const QTextCursor &cursor);
     const FaceData &face(const QString &faceName);
     void setIndent(bool first, int points);
+    // Indents of every paragraph range touches; one not given stays as it is.
+    void indentBlocks(const QTextCursor &range, std::optional<int> firstPoints,
+                      std::optional<int> leftPoints);
+    QTextCharFormat faceFormat(const QString &faceName);
     QTextCharFormat formatAt(int position) const;
     void detachClipboardData();
 

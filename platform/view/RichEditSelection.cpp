@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/view/BookFormat.h"
 #include "platform/view/ClipboardData.h"
@@ -145,6 +146,51 @@ void TRichEdit::setSelSize(int points)
     setSelection(cursor);
 }
 
+QTextCharFormat TRichEdit::faceFormat(const QString &faceName)
+{
+    const FaceData &data = face(faceName);
+    QTextCharFormat format;
+    format.setProperty(BookFormat::FaceName, faceName);
+    format.setProperty(BookFormat::Charset, data.charSet);
+    format.setProperty(BookFormat::Pitch, data.pitch);
+    format.setProperty(BookFormat::Ascender, data.metrics.ascender);
+    format.setProperty(BookFormat::Descender, data.metrics.descender);
+    format.setProperty(BookFormat::LineGap, data.metrics.lineGap);
+    format.setProperty(BookFormat::UnitsPerEm, data.metrics.unitsPerEm);
+    // A face with no file of its own (empty) draws in the view's default face.
+    format.setProperty(BookFormat::FontFile, data.file);
+    format.setProperty(BookFormat::FaceIndex, data.faceIndex);
+    return format;
+}
+
+void TRichEdit::appendFormattedLine(const QString &text, int points, const QString &faceName,
+                                    int firstIndent, int leftIndent)
+{
+    detachClipboardData();
+    // In the order the setters give them: a format's properties compare in order.
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    format.merge(faceFormat(faceName));
+    // The same edits as appendLine() and the selection's size, face and indents, as one
+    // change of the document.
+    QTextCursor cursor(m_document);
+    int start = 0;
+    quietly(cursor, [&] {
+        cursor.movePosition(QTextCursor::End);
+        start = cursor.position();
+        cursor.insertText(text + QChar(u'\n'), QTextCharFormat());
+        // The final line break stays outside the formatted range.
+        cursor.setPosition(start);
+        cursor.setPosition(textLength() - 1, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+        indentBlocks(cursor, firstIndent, leftIndent);
+        cursor.setPosition(start);
+    });
+    QTextCursor caret = selection();
+    quietly(caret, [&] { caret.setPosition(start); });
+    setSelection(caret);
+}
+
 QString TRichEdit::selFaceName() const
 {
     const QTextCursor cursor = selection();
@@ -167,18 +213,7 @@ int TRichEdit::selCharset() const
 void TRichEdit::setSelFaceName(const QString &faceName)
 {
     detachClipboardData();
-    const FaceData &data = face(faceName);
-    QTextCharFormat format;
-    format.setProperty(BookFormat::FaceName, faceName);
-    format.setProperty(BookFormat::Charset, data.charSet);
-    format.setProperty(BookFormat::Pitch, data.pitch);
-    format.setProperty(BookFormat::Ascender, data.metrics.ascender);
-    format.setProperty(BookFormat::Descender, data.metrics.descender);
-    format.setProperty(BookFormat::LineGap, data.metrics.lineGap);
-    format.setProperty(BookFormat::UnitsPerEm, data.metrics.unitsPerEm);
-    // A face with no file of its own (empty) draws in the view's default face.
-    format.setProperty(BookFormat::FontFile, data.file);
-    format.setProperty(BookFormat::FaceIndex, data.faceIndex);
+    const QTextCharFormat format = faceFormat(faceName);
     QTextCursor cursor = selection();
     quietly(cursor, [&] { cursor.mergeCharFormat(format); });
     setSelection(cursor);
@@ -209,21 +244,32 @@ void TRichEdit::setParaLeftIndent(int points)
 void TRichEdit::setIndent(bool first, int points)
 {
     detachClipboardData();
-    const QTextCursor cursor = selection();
-    const QTextBlock last = m_document->findBlock(cursor.selectionEnd());
+    QTextCursor cursor = selection();
+    const std::optional<int> given = points;
+    quietly(cursor, [&] {
+        indentBlocks(cursor, first ? given : std::nullopt, first ? std::nullopt : given);
+    });
+}
+
+void TRichEdit::indentBlocks(const QTextCursor &range, std::optional<int> firstPoints,
+                             std::optional<int> leftPoints)
+{
+    const QTextBlock last = m_document->findBlock(range.selectionEnd());
     const qreal scale = pixelsPerPoint();
-    for (QTextBlock block = m_document->findBlock(cursor.selectionStart()); block.isValid();
+    for (QTextBlock block = m_document->findBlock(range.selectionStart()); block.isValid();
          block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
-        const qreal firstIndent = first ? points : format.doubleProperty(BookFormat::FirstIndent);
-        const qreal leftIndent = first ? format.doubleProperty(BookFormat::LeftIndent) : points;
+        const qreal firstIndent =
+            firstPoints ? *firstPoints : format.doubleProperty(BookFormat::FirstIndent);
+        const qreal leftIndent =
+            leftPoints ? *leftPoints : format.doubleProperty(BookFormat::LeftIndent);
         // The first line starts firstIndent from the margin, the others leftIndent further.
         format.setProperty(BookFormat::FirstIndent, firstIndent);
         format.setProperty(BookFormat::LeftIndent, leftIndent);
         format.setLeftMargin((firstIndent + leftIndent) * scale);
         format.setTextIndent(-leftIndent * scale);
         QTextCursor blockCursor(block);
-        quietly(blockCursor, [&] { blockCursor.setBlockFormat(format); });
+        blockCursor.setBlockFormat(format);
         if (block == last)
             break;
     }

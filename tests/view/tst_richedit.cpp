@@ -87,6 +87,55 @@ private slots:
         QTEST(m_view->textLength(), "length");
     }
 
+    // The writer's one-edit line makes exactly what the view's append and selection
+    // setters make step by step: the same characters and formats, the same paragraphs
+    // with the same formats, the same RTF and the caret at the start of the line.
+    void appendFormattedLineIsTheStepByStepLine_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // written one after the other
+        QTest::newRow("first line into an empty view") << QStringList{QStringLiteral("abc")};
+        QTest::newRow("after other lines") << QStringList{
+            QStringLiteral("DejaVu Sans"), QStringLiteral("美しいかな"), QStringLiteral("ABCabc")};
+        QTest::newRow("embedded CR LF, CR and LF") << QStringList{
+            QStringLiteral("head"), QStringLiteral("ABC\r\n美しい"), QStringLiteral("a\rb\nc")};
+        QTest::newRow("empty lines") << QStringList{QString(), QStringLiteral("x"), QString()};
+    }
+    void appendFormattedLineIsTheStepByStepLine()
+    {
+        QFETCH(QStringList, texts);
+        TRichEdit stepwise;
+        Seams::setFaceResolverHook(stepwise, testFace);
+        const QStringList faces = {QStringLiteral("IPAゴシック"), QStringLiteral("DejaVu Sans")};
+        for (int i = 0; i < texts.size(); ++i) {
+            const int size = 8 + 4 * i;
+            const int indent = i % 2 ? 20 : 0;
+            const QString &face = faces.at(i % 2);
+            writeLine(stepwise, texts.at(i), face, size, indent);
+            const int start = m_view->textLength();
+            m_view->appendFormattedLine(texts.at(i), size, face, indent, indent);
+            QCOMPARE(m_view->selStart(), start);
+            QCOMPARE(m_view->selLength(), 0);
+            QCOMPARE(m_view->selStart(), stepwise.selStart());
+        }
+        const QTextDocument *a = m_view->document();
+        const QTextDocument *b = stepwise.document();
+        QCOMPARE(viewText(*m_view), viewText(stepwise));
+        QCOMPARE(a->blockCount(), b->blockCount());
+        for (QTextBlock x = a->begin(), y = b->begin(); x.isValid(); x = x.next(), y = y.next()) {
+            QVERIFY(y.isValid());
+            QCOMPARE(x.blockFormat(), y.blockFormat());
+            QCOMPARE(x.charFormat(), y.charFormat());
+        }
+        for (int p = 0; p < m_view->textLength() + 1; ++p) {
+            QTextCursor x(const_cast<QTextDocument *>(a));
+            QTextCursor y(const_cast<QTextDocument *>(b));
+            x.setPosition(p);
+            y.setPosition(p);
+            QVERIFY2(x.charFormat() == y.charFormat(), qPrintable(QString::number(p)));
+        }
+        QCOMPARE(m_view->rtf(), stepwise.rtf());
+    }
+
     void clearAll()
     {
         writeLine(*m_view, "abc", "IPAゴシック", 30, 20);
