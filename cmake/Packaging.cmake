@@ -24,6 +24,7 @@ install(CODE "
     set(link \"\${bindir}/${ORBELAIN_LAUNCHER_NAME}\")
     message(STATUS \"Installing: \${link} -> ${ORBELAIN_LAUNCHER_TARGET}\")
     file(MAKE_DIRECTORY \"\${bindir}\")
+    file(CHMOD \"\${bindir}\" DIRECTORY_PERMISSIONS ${ORBELAIN_DIRECTORY_PERMISSIONS})
     file(REMOVE \"\${link}\")
     file(CREATE_LINK \"${ORBELAIN_LAUNCHER_TARGET}\" \"\${link}\" SYMBOLIC)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")
