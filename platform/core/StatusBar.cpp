@@ -2,14 +2,58 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSizeGrip>
+#include <QStyle>
+#include <qdrawutil.h>
+
+#include "platform/core/Contrast.h"
+
+namespace {
+
+// Between the panels' frame lines and the bar, enough to see the frame in any palette.
+constexpr qreal frameContrast = 1.8;
+
+// A status panel: a sunken frame whose lines stand out from the bar whatever the palette
+// (a dark theme's shadow colour can be next to its window colour), and text that stops
+// at the panel's inner edge (a label draws a text wider than itself on past its margins,
+// under the size grip).
+class PanelLabel : public QLabel
+{
+public:
+    explicit PanelLabel(QWidget *parent) : QLabel(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QColor window = palette().color(QPalette::Window);
+        QPalette lines = palette();
+        lines.setColor(QPalette::Dark,
+                       withContrast(palette().color(QPalette::Dark), window, frameContrast));
+        // Around the whole panel: the frame rectangle follows the contents margins, which
+        // keep the hint clear of the grip, and would put the lines outside the panel.
+        qDrawShadePanel(&painter, rect(), lines, true, 1);
+        const QMargins margins = contentsMargins();
+        QRect room = rect().adjusted(1 + margins.left(), 1 + margins.top(), -1 - margins.right(),
+                                     -1 - margins.bottom());
+        painter.setClipRect(room);
+        // A framed label's text keeps half an x of indent, as QLabel's does.
+        room.setLeft(room.left() + fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
+        style()->drawItemText(&painter, room,
+                              QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), text(), foregroundRole());
+    }
+};
+
+} // namespace
 
 #include "platform/core/LetterSpacing.h"
 
 TStatusBar::TStatusBar(QWidget *parent)
-    : QStatusBar(parent), m_countPanel(new QLabel(this)), m_hintPanel(new QLabel(this)),
+    : QStatusBar(parent), m_countPanel(new PanelLabel(this)), m_hintPanel(new PanelLabel(this)),
       m_grip(new QSizeGrip(m_hintPanel))
 {
     // The panels are placed by hand: QStatusBar's own layout leaves gaps between its

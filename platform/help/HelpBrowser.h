@@ -15,11 +15,6 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 
-    // The contrast ratio of two colours, 1 to 21, by their relative luminance.
-    static qreal contrast(const QColor &a, const QColor &b);
-    // The colour nearest to link that stands out from background by at least minContrast.
-    static QColor readableOn(const QColor &link, const QColor &background, qreal minContrast);
-
 protected:
     void changeEvent(QEvent *event) override;
 

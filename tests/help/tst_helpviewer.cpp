@@ -29,6 +29,7 @@
 #include <QTextLayout>
 
 #include "platform/core/Application.h"
+#include "platform/core/Contrast.h"
 #include "platform/help/HelpBrowser.h"
 #include "platform/help/HelpFile.h"
 #include "platform/help/HelpPopup.h"
@@ -365,7 +366,7 @@ void TestHelpViewer::linksReadableWhateverThePalette()
             bool ownColour = false;
             for (int y = start.top(); y <= start.bottom(); ++y) {
                 for (int x = start.left(); x < end.left(); ++x) {
-                    best = qMax(best, HelpBrowser::contrast(image.pixelColor(x, y), page));
+                    best = qMax(best, contrastRatio(image.pixelColor(x, y), page));
                     ownColour = ownColour || image.pixelColor(x, y) == link;
                 }
             }

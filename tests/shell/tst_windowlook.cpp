@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSizeGrip>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -21,6 +23,7 @@
 #include <functional>
 
 #include "platform/core/Application.h"
+#include "platform/core/Contrast.h"
 #include "platform/help/WinHelp.h"
 #include "platform/seams/Seams.h"
 #include "run/RunDriver.h"
@@ -384,6 +387,69 @@ private slots:
             QCOMPARE(items.pixelSize(), bar.pixelSize());
         }
         QCOMPARE(bar.pixelSize(), 12);
+    }
+
+    // The status panels: a hint wider than its panel stops before the size grip, with the
+    // window at its narrowest, and the panels' frame lines show against the bar, in a
+    // light palette and in qt6ct's "darker", whose shadow colour is next to its window's.
+    void statusPanelsDrawn_data()
+    {
+        QTest::addColumn<bool>("darker");
+        QTest::newRow("light") << false;
+        QTest::newRow("darker") << true;
+    }
+    void statusPanelsDrawn()
+    {
+        QFETCH(bool, darker);
+        if (darker) {
+            QPalette palette = QApplication::palette();
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(g, QPalette::Window, QColor(0x22, 0x20, 0x20));
+                palette.setColor(g, QPalette::WindowText, Qt::white);
+                palette.setColor(g, QPalette::Light, QColor(0x97, 0x97, 0x97));
+                palette.setColor(g, QPalette::Midlight, QColor(0x5e, 0x5c, 0x5b));
+                palette.setColor(g, QPalette::Mid, QColor(0x4a, 0x49, 0x47));
+                palette.setColor(g, QPalette::Dark, QColor(0x30, 0x2f, 0x2e));
+                palette.setColor(g, QPalette::Shadow, QColor(0xe7, 0xe4, 0xe0));
+            }
+            QApplication::setPalette(palette);
+        }
+        TStatusBar *bar = Form1->StatusBar1;
+        Form1->resize(250, Form1->height());
+        QCoreApplication::processEvents();
+        QLabel *hint = bar->panel(TStatusBar::Panel::Hint);
+        const QRect grip(bar->sizeGrip()->mapTo(bar, QPoint(0, 0)), bar->sizeGrip()->size());
+        const QString wide = QStringLiteral("選択内容をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ、実行結果を選択");
+        bar->setPanelText(TStatusBar::Panel::Hint, wide);
+        QVERIFY(QFontMetrics(hint->font()).horizontalAdvance(wide) > hint->width());
+        const QImage with = render(bar);
+        bar->setPanelText(TStatusBar::Panel::Hint, QString());
+        const QImage without = render(bar);
+        int underGrip = 0, shown = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (with.pixel(x, y) == without.pixel(x, y))
+                    continue;
+                if (grip.contains(x, y))
+                    ++underGrip;
+                else
+                    ++shown;
+            }
+        }
+        QVERIFY(shown > 0);
+        QCOMPARE(underGrip, 0);
+
+        // Each panel's sunken frame: its shadow line along the top, against the bar (the
+        // light line below may be as light as the bar, as in the light palette).
+        const QColor window = bar->palette().color(QPalette::Window);
+        for (TStatusBar::Panel which : {TStatusBar::Panel::Count, TStatusBar::Panel::Hint}) {
+            const QRect panel = bar->panel(which)->geometry();
+            qreal faintest = 21;
+            for (int x = panel.left() + 1; x < panel.right() - grip.width(); ++x)
+                faintest =
+                    qMin(faintest, contrastRatio(without.pixelColor(x, panel.top()), window));
+            QVERIFY2(faintest >= 1.8, qPrintable(QString::number(faintest)));
+        }
     }
 
     // A run over no family ends at 0 of 0: an empty bar, not Qt's busy one.
