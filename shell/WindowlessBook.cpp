@@ -294,10 +294,14 @@ QString reasonNotWritable(const QString &path)
 int writeBook(const Request &request, std::FILE *err)
 {
     try {
-        if (request.format == Format::Pdf)
-            throw BadSetting{QStringLiteral("PDF はまだ書き出せません")};
-        // The same writing as the main window's Save As.
-        Form1->RichEdit1->saveToFile(request.output);
+        // The same writing as the main window's Save As, in either format.
+        if (request.format == Format::Rtf) {
+            Form1->RichEdit1->saveToFile(request.output);
+        } else if (!Form1->RichEdit1->saveToPdf(request.output,
+                                                [](int, int) { return !interrupted; })) {
+            // Cancelled by Ctrl+C: no file made, an existing one untouched.
+            return exitInterrupted;
+        }
     } catch (const EFCreateError &e) {
         const QString reason = reasonNotWritable(request.output);
         say(err, reason.isEmpty() ? e.message() : e.message() + QStringLiteral(": ") + reason);
@@ -364,7 +368,10 @@ int runWindowless(const Request &request, const Streams &streams)
         return exitFailure;
     if (request.action == Action::List)
         return 0;
-    return writeBook(request, streams.err);
+    const int written = writeBook(request, streams.err);
+    if (written == exitInterrupted)
+        say(streams.err, QStringLiteral("中断しました。何も書き出していません"));
+    return written;
 }
 
 } // namespace CommandLine

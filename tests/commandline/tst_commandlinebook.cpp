@@ -20,8 +20,10 @@
 #include <functional>
 
 #include "DialogDriver.h"
+#include "PdfTools.h"
 #include "platform/core/Application.h"
 #include "platform/seams/Seams.h"
+#include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -161,8 +163,11 @@ void chooseFont(QComboBox *fonts, const QString &face)
 
 using WindowSetting = std::function<void()>;
 
-// The book as the windows build and save it, after setting.
-QByteArray windowBook(const WindowSetting &setting, const QString &path)
+enum class Saved { Rtf, Pdf };
+
+// The book as the windows build and save it, after setting: Save As, or the view's PDF
+// export, which Save As uses for a PDF.
+QByteArray windowBook(const WindowSetting &setting, const QString &path, Saved saved = Saved::Rtf)
 {
     createForms();
     Form1->show();
@@ -173,11 +178,15 @@ QByteArray windowBook(const WindowSetting &setting, const QString &path)
     const RunDriver::Outcome outcome = RunDriver::run();
     // No overwrite prompt.
     QFile::remove(path);
-    Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, &QDialog::accept);
-    });
-    Form1->FileMenuSaveAsClick();
+    if (saved == Saved::Pdf) {
+        Form1->RichEdit1->saveToPdf(path);
+    } else {
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *dialog) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, &QDialog::accept);
+        });
+        Form1->FileMenuSaveAsClick();
+    }
     destroyForms();
     if (!outcome.closed || outcome.timedOut)
         return {};
@@ -315,6 +324,42 @@ private slots:
         const Result r = runCommand(arguments << QStringLiteral("-o") << file);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(readFile(file), window);
+    }
+
+    // A PDF carries its creation time, so the two are compared by what they show: the
+    // text of every page and the first page's picture.
+    void pdfIsTheWindowsPdf()
+    {
+        const QStringList every = {"--classes", "symbol,ansi,shiftjis", "--sizes", "8,60"};
+        const QString window = path(QStringLiteral("window.pdf"));
+        QVERIFY(windowBook(
+                    [] {
+                        click(Form1->CheckBoxSYMBOL);
+                        click(Form1->CheckBox8pt);
+                        click(Form1->CheckBox12pt);
+                        click(Form1->CheckBox60pt);
+                    },
+                    window, Saved::Pdf)
+                    .startsWith("%PDF-"));
+        const QString windowText = PdfTools::text(window);
+        QVERIFY(windowText.contains(QStringLiteral("ゴシックA")));
+
+        // By the name, and by --format whatever the name.
+        for (const QStringList &output :
+             {QStringList{"-o", path(QStringLiteral("command.pdf"))},
+              QStringList{"-o", path(QStringLiteral("command.rtf")), "--format", "pdf"}}) {
+            const QString file = output.at(1);
+            const Result r = runCommand(every + output);
+            QCOMPARE(r.exitCode, 0);
+            QVERIFY(readFile(file).startsWith("%PDF-"));
+            QCOMPARE(PdfTools::text(file), windowText);
+            const QImage page = PdfTools::page(file, 1, 50);
+            QVERIFY(!page.isNull());
+            QCOMPARE(page, PdfTools::page(window, 1, 50));
+        }
+        const QString rtf = path(QStringLiteral("named.pdf"));
+        QCOMPARE(runCommand(every + QStringList{"-o", rtf, "--format", "rtf"}).exitCode, 0);
+        QVERIFY(readFile(rtf).startsWith("{\\rtf1"));
     }
 
     void emptyBookIsWrittenAndSaidSo()
