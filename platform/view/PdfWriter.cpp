@@ -46,23 +46,33 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
 
 // Characters a Japanese line may not start with: closing brackets and quotes, small
-// kana, the prolonged sound mark, iteration marks and punctuation.
+// kana, the prolonged sound mark, iteration marks and punctuation. Written as escapes:
+// the tables are rules, not text the interface shows.
 bool mayNotStartLine(char32_t c)
 {
     static const QString set =
         QStringLiteral(")]}>,.:;!?%"
-                       "）］｝〕〉》」』】〙〗〟’”｠»"
-                       "‐゠–〜～？！‼⁇⁈⁉・：；、。，．％"
-                       "ヽヾゝゞ々〻ーァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎゕゖ"
-                       "ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ"
-                       "｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ");
+                       "\uff09\uff3d\uff5d\u3015\u3009\u300b\u300d\u300f\u3011\u3019\u3017\u301f"
+                       "\u2019\u201d\uff60\u00bb"
+                       "\u2010\u30a0\u2013\u301c\uff5e\uff1f\uff01\u203c\u2047\u2048\u2049\u30fb"
+                       "\uff1a\uff1b\u3001\u3002\uff0c\uff0e\uff05"
+                       "\u30fd\u30fe\u309d\u309e\u3005\u303b\u30fc\u30a1\u30a3\u30a5\u30a7\u30a9"
+                       "\u30c3\u30e3\u30e5\u30e7\u30ee\u30f5\u30f6\u3041\u3043\u3045\u3047\u3049"
+                       "\u3063\u3083\u3085\u3087\u308e\u3095\u3096"
+                       "\u31f0\u31f1\u31f2\u31f3\u31f4\u31f5\u31f6\u31f7\u31f8\u31f9\u31fa\u31fb"
+                       "\u31fc\u31fd\u31fe\u31ff"
+                       "\uff61\uff63\uff64\uff65\uff70\uff67\uff68\uff69\uff6a\uff6b\uff6c\uff6d"
+                       "\uff6e\uff6f\uff9e\uff9f");
     return c < 0x10000 && set.contains(QChar(char16_t(c)));
 }
 
 // Characters a Japanese line may not end with: opening brackets and quotes.
 bool mayNotEndLine(char32_t c)
 {
-    static const QString set = QStringLiteral("([{<（［｛〔〈《「『【〘〖〝‘“｟«｢");
+    static const QString set =
+        QStringLiteral("([{<"
+                       "\uff08\uff3b\uff5b\u3014\u3008\u300a\u300c\u300e\u3010\u3018\u3016\u301d"
+                       "\u2018\u201c\uff5f\u00ab\uff62");
     return c < 0x10000 && set.contains(QChar(char16_t(c)));
 }
 
