@@ -81,7 +81,10 @@ if(EXISTS ${man})
         check("man_text MATCHES \"\\n${section}\\n\"" "the manual page has no ${section} section")
     endforeach()
     check_has("${man_text}" "Orbelain.HLP" "the manual page does not name the help file")
-    check_has("${man_text}" "takes no options" "the manual page does not say it takes no options")
+    foreach(option --output --format --list --classes --sizes --direction --pitch --ansi-first
+                   --heading-font --sample --family --exclude --help --version)
+        check_has("${man_text}" "${option}" "the manual page does not document ${option}")
+    endforeach()
     # Its footer names the version and the day of the release.
     check("RELEASE_DATE MATCHES \"^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$\"" "no release date given: '${RELEASE_DATE}'")
     check("man_text MATCHES \"Orbelain ${VERSION} +${RELEASE_DATE} +ORBELAIN[(]1[)]\"" "the manual page is not of release ${VERSION} of ${RELEASE_DATE}")
