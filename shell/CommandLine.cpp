@@ -263,7 +263,7 @@ QString parseError(const QCommandLineParser &parser)
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
         return QStringLiteral("不明なオプションです: %1").arg(optionLabel(unknown.first()));
-    const QString english = parser.errorText();
+    QString english = parser.errorText();
     const auto open = english.indexOf(QLatin1Char('\''));
     const auto close = english.lastIndexOf(QLatin1Char('\''));
     if (english.startsWith(QStringLiteral("Missing value")) && open >= 0 && close > open)

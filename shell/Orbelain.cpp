@@ -104,6 +104,7 @@ int runWithoutWindow(const CommandLine::Request &request)
         kept.push_back(argument.toLocal8Bit());
     }
     std::vector<char *> argv;
+    argv.reserve(kept.size() + 1);
     for (QByteArray &argument : kept)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
