@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
@@ -107,6 +110,29 @@ private:
     }
 };
 
+// The save dialog's entry that writes the book as a PDF; the first writes RTF.
+constexpr int pdfFilterIndex = 2;
+
+// Writes the book as a PDF, with a progress dialog that shows itself when the export
+// takes a while and whose button cancels it (nothing is then left behind).
+void saveAsPdf(QWidget *window, TRichEdit *view, const QString &path)
+{
+    QProgressDialog progress(QStringLiteral("見本帳をPDFに保存しています"), QStringLiteral("ｷｬﾝｾﾙ"),
+                             0, 1, window);
+    progress.setWindowTitle(Application()->title());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    view->saveToPdf(path, [&progress](int done, int total) {
+        progress.setMaximum(std::max(1, total));
+        progress.setValue(std::min(done, std::max(1, total)));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
 bool isViewCommandKey(const QKeyEvent *key)
 {
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
@@ -149,7 +175,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setTitle(QStringLiteral("見本帳を保存"));
-    SaveDialog1->setFilter(QStringLiteral("ﾘｯﾁﾃｷｽﾄ(*.rtf)|*.RTF"));
+    SaveDialog1->setFilter(QStringLiteral("ﾘｯﾁﾃｷｽﾄ(*.rtf)|*.RTF|PDF(*.pdf)|*.PDF"));
     SaveDialog1->setDefaultExt(QStringLiteral("rtf"));
     SaveDialog1->setFileName(QStringLiteral("ORBELAIN.RTF"));
     SaveDialog1->setHelpContext(saveDialogHelpContext);
@@ -247,7 +273,11 @@ void TForm1::FileMenuSaveAsClick()
 {
     if (!SaveDialog1->execute(this))
         return;
-    RichEdit1->saveToFile(SaveDialog1->fileName());
+    // The RTF entry writes RTF whatever the name's extension; the PDF entry, a PDF.
+    if (SaveDialog1->filterIndex() == pdfFilterIndex)
+        saveAsPdf(this, RichEdit1, SaveDialog1->fileName());
+    else
+        RichEdit1->saveToFile(SaveDialog1->fileName());
 }
 
 void TForm1::FileMenuExitClick()

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "platform/core/PropertyNames.h"
+
+#include <algorithm>
+#include <memory>
 
 TSaveDialog::TSaveDialog(QObject *parent) : QObject(parent) {}
 
@@ -20,6 +24,32 @@ QStringList qtFilters(const QString &filter)
     return result;
 }
 
+// The extension an entry's pattern gives a name typed without one: "*.PDF" gives "pdf";
+// none for a pattern of several or of no extension.
+QString patternExtension(const QString &filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int at = 2 * (index - 1) + 1;
+    if (at < 0 || at >= parts.size())
+        return QString();
+    const QString pattern = parts[at];
+    if (!pattern.startsWith(QStringLiteral("*.")) || pattern.count(u'*') > 1 ||
+        pattern.contains(QLatin1Char(';')))
+        return QString();
+    return pattern.mid(2).toLower();
+}
+
+// The entry (from 1) of a filter as the dialog names it: whole, or without its pattern
+// where the dialog hides the patterns; 0 for none.
+int entryOf(const QStringList &filters, const QString &name)
+{
+    for (int i = 0; i < filters.size(); ++i) {
+        if (filters[i] == name || filters[i].startsWith(name + QStringLiteral(" (")))
+            return i + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool TSaveDialog::execute(QWidget *parent)
@@ -32,8 +62,39 @@ bool TSaveDialog::execute(QWidget *parent)
     dialog.setFileMode(QFileDialog::AnyFile);
     // Patterns match whatever the case of the name, as users of the format expect.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setNameFilters(qtFilters(m_filter));
-    dialog.setDefaultSuffix(m_defaultExt);
+    const QStringList filters = qtFilters(m_filter);
+    dialog.setNameFilters(filters);
+    const int chosen = m_filterIndex >= 1 && m_filterIndex <= filters.size() ? m_filterIndex : 1;
+    auto suffixOf = [this](int index) {
+        const QString own = patternExtension(m_filter, index);
+        return index == 1 || own.isEmpty() ? m_defaultExt : own;
+    };
+    dialog.selectNameFilter(filters.value(chosen - 1));
+    dialog.setDefaultSuffix(suffixOf(chosen));
+    // Choosing another entry gives its extension to names typed without one, and to the
+    // name in the field when that carries the previous entry's.
+    auto current = std::make_shared<int>(chosen);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, suffixOf, current](const QString &filter) {
+                         const int index = entryOf(filters, filter);
+                         if (index <= 0 || index == *current)
+                             return;
+                         const QString before = suffixOf(*current);
+                         const QString after = suffixOf(index);
+                         *current = index;
+                         dialog.setDefaultSuffix(after);
+                         auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                         if (!edit || before.isEmpty() || after.isEmpty())
+                             return;
+                         const QString name = edit->text();
+                         const QString dotted = QLatin1Char('.') + before;
+                         if (!name.endsWith(dotted, Qt::CaseInsensitive))
+                             return;
+                         const QString typed = name.right(dotted.size());
+                         const QString replaced =
+                             typed == typed.toUpper() ? after.toUpper() : after;
+                         edit->setText(name.left(name.size() - before.size()) + replaced);
+                     });
     dialog.setProperty(PropertyName::helpContext, m_helpContext);
     if (m_installHelpKeys)
         m_installHelpKeys(&dialog);
@@ -47,5 +108,6 @@ bool TSaveDialog::execute(QWidget *parent)
     if (files.isEmpty())
         return false;
     m_fileName = files.first();
+    m_filterIndex = std::max(1, entryOf(filters, dialog.selectedNameFilter()));
     return true;
 }

@@ -8,8 +8,10 @@
 class QFileDialog;
 class QWidget;
 
-// The save dialog: a title, one filter, a default extension added to a name typed without
-// one, an overwrite prompt, and the confirmed name kept for the next run. Always Qt's own
+// The save dialog: a title, its filter entries, a default extension added to a name typed
+// without one, an overwrite prompt, and the confirmed name and entry kept for the next run.
+// The first entry adds the default extension; another entry adds the extension of its
+// own pattern ("*.PDF" adds "pdf"). Always Qt's own
 // dialog: native and portal dialogs may ask about overwriting before the extension is
 // added, so typing "book" could replace book.rtf unasked.
 class TSaveDialog : public QObject
@@ -19,8 +21,11 @@ public:
     explicit TSaveDialog(QObject *parent = nullptr);
 
     void setTitle(const QString &title) { m_title = title; }
-    // "description|pattern", as the layout stores it.
+    // "description|pattern|description|pattern…", as the layout stores it.
     void setFilter(const QString &filter) { m_filter = filter; }
+    // The entry chosen, from 1; the first at start, afterwards the one last confirmed.
+    int filterIndex() const { return m_filterIndex; }
+    void setFilterIndex(int index) { m_filterIndex = index; }
     void setDefaultExt(const QString &extension) { m_defaultExt = extension; }
     void setFileName(const QString &name) { m_fileName = name; }
     const QString &fileName() const { return m_fileName; }
@@ -42,6 +47,7 @@ private:
     QString m_filter;
     QString m_defaultExt;
     QString m_fileName;
+    int m_filterIndex = 1;
     int m_helpContext = 0;
     HelpKeysInstaller m_installHelpKeys;
     DialogHook m_hook;

@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -46,34 +47,39 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
 
 // Characters a Japanese line may not start with: closing brackets and quotes, small
-// kana, the prolonged sound mark, iteration marks and punctuation. Written as escapes:
-// the tables are rules, not text the interface shows.
-bool mayNotStartLine(char32_t c)
+// kana, the prolonged sound mark, iteration marks and punctuation (as code points: they
+// are no text the program shows).
+constexpr char16_t notAtLineStart[] = {
+    0x0029, 0x005d, 0x007d, 0x003e, 0x002c, 0x002e, 0x003a, 0x003b, 0x0021, 0x003f, 0x0025,
+    0xff09, 0xff3d, 0xff5d, 0x3015, 0x3009, 0x300b, 0x300d, 0x300f, 0x3011, 0x3019, 0x3017,
+    0x301f, 0x2019, 0x201d, 0xff60, 0x00bb, 0x2010, 0x30a0, 0x2013, 0x301c, 0xff5e, 0xff1f,
+    0xff01, 0x203c, 0x2047, 0x2048, 0x2049, 0x30fb, 0xff1a, 0xff1b, 0x3001, 0x3002, 0xff0c,
+    0xff0e, 0xff05, 0x30fd, 0x30fe, 0x309d, 0x309e, 0x3005, 0x303b, 0x30fc, 0x30a1, 0x30a3,
+    0x30a5, 0x30a7, 0x30a9, 0x30c3, 0x30e3, 0x30e5, 0x30e7, 0x30ee, 0x30f5, 0x30f6, 0x3041,
+    0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308e, 0x3095, 0x3096,
+    0x31f0, 0x31f1, 0x31f2, 0x31f3, 0x31f4, 0x31f5, 0x31f6, 0x31f7, 0x31f8, 0x31f9, 0x31fa,
+    0x31fb, 0x31fc, 0x31fd, 0x31fe, 0x31ff, 0xff61, 0xff63, 0xff64, 0xff65, 0xff70, 0xff67,
+    0xff68, 0xff69, 0xff6a, 0xff6b, 0xff6c, 0xff6d, 0xff6e, 0xff6f, 0xff9e, 0xff9f,
+};
+// Characters a Japanese line may not end with: opening brackets and quotes.
+constexpr char16_t notAtLineEnd[] = {
+    0x0028, 0x005b, 0x007b, 0x003c, 0xff08, 0xff3b, 0xff5b, 0x3014, 0x3008, 0x300a, 0x300c,
+    0x300e, 0x3010, 0x3018, 0x3016, 0x301d, 0x2018, 0x201c, 0xff5f, 0x00ab, 0xff62,
+};
+
+bool inSet(const char16_t *begin, const char16_t *end, char32_t c)
 {
-    static const QString set =
-        QStringLiteral(")]}>,.:;!?%"
-                       "\uff09\uff3d\uff5d\u3015\u3009\u300b\u300d\u300f\u3011\u3019\u3017\u301f"
-                       "\u2019\u201d\uff60\u00bb"
-                       "\u2010\u30a0\u2013\u301c\uff5e\uff1f\uff01\u203c\u2047\u2048\u2049\u30fb"
-                       "\uff1a\uff1b\u3001\u3002\uff0c\uff0e\uff05"
-                       "\u30fd\u30fe\u309d\u309e\u3005\u303b\u30fc\u30a1\u30a3\u30a5\u30a7\u30a9"
-                       "\u30c3\u30e3\u30e5\u30e7\u30ee\u30f5\u30f6\u3041\u3043\u3045\u3047\u3049"
-                       "\u3063\u3083\u3085\u3087\u308e\u3095\u3096"
-                       "\u31f0\u31f1\u31f2\u31f3\u31f4\u31f5\u31f6\u31f7\u31f8\u31f9\u31fa\u31fb"
-                       "\u31fc\u31fd\u31fe\u31ff"
-                       "\uff61\uff63\uff64\uff65\uff70\uff67\uff68\uff69\uff6a\uff6b\uff6c\uff6d"
-                       "\uff6e\uff6f\uff9e\uff9f");
-    return c < 0x10000 && set.contains(QChar(char16_t(c)));
+    return c < 0x10000 && std::find(begin, end, char16_t(c)) != end;
 }
 
-// Characters a Japanese line may not end with: opening brackets and quotes.
+bool mayNotStartLine(char32_t c)
+{
+    return inSet(std::begin(notAtLineStart), std::end(notAtLineStart), c);
+}
+
 bool mayNotEndLine(char32_t c)
 {
-    static const QString set =
-        QStringLiteral("([{<"
-                       "\uff08\uff3b\uff5b\u3014\u3008\u300a\u300c\u300e\u3010\u3018\u3016\u301d"
-                       "\u2018\u201c\uff5f\u00ab\uff62");
-    return c < 0x10000 && set.contains(QChar(char16_t(c)));
+    return inSet(std::begin(notAtLineEnd), std::end(notAtLineEnd), c);
 }
 
 char32_t codePointAt(const QString &text, int i)

@@ -4,6 +4,7 @@
 // file is left, the view is unchanged and the next Save As works.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,30 @@ void typeIntoSaveDialog(QFileDialog *dialog, const QString &path,
         confirmed();
 }
 
+// Chooses the dialog's filter entry (from 0) as the user does, in its list.
+void chooseEntry(QFileDialog *dialog, int index)
+{
+    auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    if (!combo || index >= combo->count())
+        return;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(combo->itemText(index));
+}
+
+// The file holds the whole book: its RTF, or a complete PDF of it.
+void verifySaved(const QString &path, bool pdf)
+{
+    const QByteArray data = readAll(path);
+    if (!pdf) {
+        QCOMPARE(data, Form1->RichEdit1->rtf());
+        return;
+    }
+    QVERIFY2(data.startsWith("%PDF-1."), data.left(16).constData());
+    QVERIFY(data.trimmed().endsWith("%%EOF"));
+    QVERIFY(data.contains("/Type /Page"));
+}
+
 // What Save As must leave as it was.
 struct ViewState
 {
@@ -164,8 +189,12 @@ TRichEdit::SaveWriter failingAfter(double share, int *calls = nullptr)
 class TestSaveAs : public QObject
 {
     Q_OBJECT
+public:
+    // pdf: every case through the dialog's PDF entry.
+    explicit TestSaveAs(bool pdf) : m_pdf(pdf) {}
 
 private:
+    bool m_pdf;
     QList<ShownBox> boxes;
     std::unique_ptr<QTemporaryDir> dir;
     QString folder;
@@ -173,8 +202,10 @@ private:
     // Runs Save As onto path through the dialog; confirmed runs once the name is chosen.
     void saveAs(const QString &path, const std::function<void()> &confirmed = {})
     {
-        Seams::setSaveDialogHook(*Form1->SaveDialog1,
-                                 [&](QFileDialog *d) { typeIntoSaveDialog(d, path, confirmed); });
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            chooseEntry(d, m_pdf ? 1 : 0);
+            typeIntoSaveDialog(d, path, confirmed);
+        });
         Form1->FileMenuSaveAs->trigger();
         Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
     }
@@ -186,7 +217,7 @@ private:
         boxes.clear();
         saveAs(path);
         QCOMPARE(boxes.size(), 0);
-        QCOMPARE(readAll(path), Form1->RichEdit1->rtf());
+        verifySaved(path, m_pdf);
         QCOMPARE(entries(QFileInfo(path).absolutePath()), QStringList{QFileInfo(path).fileName()});
     }
 
@@ -257,7 +288,7 @@ private slots:
     {
         QFETCH(double, share);
         QFETCH(bool, oldFile);
-        const QString path = folder + "/book.rtf";
+        const QString path = folder + "/" + bookName();
         if (oldFile)
             QVERIFY(writeFile(path, "old book"));
         int calls = 0;
@@ -265,7 +296,7 @@ private slots:
         saveAs(path);
         QCOMPARE(calls, 1);
         expectBox(cannotWrite);
-        QCOMPARE(entries(folder), oldFile ? QStringList{"book.rtf"} : QStringList());
+        QCOMPARE(entries(folder), oldFile ? QStringList{bookName()} : QStringList());
         if (oldFile)
             QCOMPARE(readAll(path), QByteArray("old book"));
         nextSaveAsWorks(path);
@@ -286,10 +317,10 @@ private slots:
         Tmpfs disk(folder, "size=32k,mode=0777");
         if (!disk.ok())
             QSKIP("cannot mount a tmpfs here");
-        const QString path = folder + "/book.rtf";
+        const QString path = folder + "/" + bookName();
         const QByteArray old(8 * 1024, 'o');
         QVERIFY(writeFile(path, old));
-        QVERIFY(Form1->RichEdit1->rtf().size() > 64 * 1024);
+        QVERIFY(m_pdf || Form1->RichEdit1->rtf().size() > 64 * 1024);
         if (direct) {
             // The folder takes no new file, the file itself may be written: written in
             // place, which is the one case that may leave it incomplete.
@@ -303,7 +334,7 @@ private slots:
             saveAs(path);
         }
         expectBox(cannotWrite);
-        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        QCOMPARE(entries(folder), QStringList{bookName()});
         if (!direct)
             QCOMPARE(readAll(path), old);
         QVERIFY(disk.remount("size=1m"));
@@ -326,7 +357,7 @@ private slots:
     void folderDisappears()
     {
         QFETCH(bool, duringWrite);
-        const QString path = folder + "/book.rtf";
+        const QString path = folder + "/" + bookName();
         const auto removeFolder = [this] { QDir(folder).removeRecursively(); };
         if (duringWrite) {
             Seams::setSaveWriterHook(*Form1->RichEdit1,
@@ -355,7 +386,7 @@ private slots:
     void readOnlyTarget()
     {
         QFETCH(bool, readOnlyDisk);
-        const QString path = folder + "/book.rtf";
+        const QString path = folder + "/" + bookName();
         if (readOnlyDisk) {
             if (geteuid() != 0)
                 QSKIP("mounting a tmpfs needs root");
@@ -366,7 +397,7 @@ private slots:
             QVERIFY(disk.remount("", MS_RDONLY));
             saveAs(path);
             expectBox(cannotCreate(path));
-            QCOMPARE(entries(folder), QStringList{"book.rtf"});
+            QCOMPARE(entries(folder), QStringList{bookName()});
             QCOMPARE(readAll(path), QByteArray("old book"));
             QVERIFY(disk.remount(""));
             nextSaveAsWorks(path);
@@ -381,7 +412,7 @@ private slots:
             saveAs(path);
         }
         expectBox(cannotCreate(path));
-        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        QCOMPARE(entries(folder), QStringList{bookName()});
         QCOMPARE(readAll(path), QByteArray("old book"));
         QVERIFY(setMode(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         nextSaveAsWorks(path);
@@ -391,7 +422,7 @@ private slots:
     // shows, nothing else appears in the folder, and the next Save As writes it whole.
     void directWriteFails()
     {
-        const QString path = folder + "/book.rtf";
+        const QString path = folder + "/" + bookName();
         QVERIFY(writeFile(path, "old book"));
         QVERIFY(giveToUser(path));
         QVERIFY(giveToUser(folder));
@@ -402,11 +433,92 @@ private slots:
         Seams::setSaveWriterHook(*Form1->RichEdit1, failingAfter(0.5));
         saveAs(path);
         expectBox(cannotWrite);
-        QCOMPARE(entries(folder), QStringList{"book.rtf"});
+        QCOMPARE(entries(folder), QStringList{bookName()});
         nextSaveAsWorks(path);
     }
 
+    // The PDF entry stands second, after the RTF entry, which is chosen at first; each
+    // writes its own format whatever the name's extension, the PDF entry adds "pdf" to a
+    // name without one, and the next Save As proposes the entry and name chosen last.
+    void filterEntries_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("RTF entry, no extension") << 0 << "book"
+                                                 << "book.rtf";
+        QTest::newRow("RTF entry, .pdf name") << 0 << "book.pdf"
+                                              << "book.pdf";
+        QTest::newRow("PDF entry, no extension") << 1 << "book"
+                                                 << "book.pdf";
+        QTest::newRow("PDF entry, .rtf name") << 1 << "book.rtf"
+                                              << "book.rtf";
+    }
+    void filterEntries()
+    {
+        if (m_pdf)
+            QSKIP("once is enough");
+        QFETCH(int, entry);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QStringList filters;
+        QString proposed;
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            filters = d->nameFilters();
+            proposed = d->selectedNameFilter();
+            chooseEntry(d, entry);
+            typeIntoSaveDialog(d, folder + "/" + typed, {});
+        });
+        Form1->FileMenuSaveAs->trigger();
+        QCOMPARE(filters, (QStringList{"ﾘｯﾁﾃｷｽﾄ(*.rtf) (*.RTF)", "PDF(*.pdf) (*.PDF)"}));
+        QCOMPARE(proposed, QString("ﾘｯﾁﾃｷｽﾄ(*.rtf)")); // the patterns are not shown twice
+        QCOMPARE(boxes.size(), 0);
+        QCOMPARE(entries(folder), QStringList{saved});
+        verifySaved(folder + "/" + saved, entry == 1);
+
+        // The next run proposes what was chosen.
+        QString field;
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            proposed = d->selectedNameFilter();
+            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                field = edit->text();
+            d->reject();
+        });
+        Form1->FileMenuSaveAs->trigger();
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
+        QVERIFY2(filters.value(entry).startsWith(proposed + " ("), qPrintable(proposed));
+        QCOMPARE(field, saved);
+    }
+
+    // Choosing the PDF entry turns the proposed ORBELAIN.RTF into ORBELAIN.PDF, and back.
+    void entryChangesTheExtension()
+    {
+        if (m_pdf)
+            QSKIP("once is enough");
+        QStringList fields;
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, [&](QFileDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                d->reject();
+                return;
+            }
+            fields << edit->text();
+            chooseEntry(d, 1);
+            fields << edit->text();
+            chooseEntry(d, 0);
+            fields << edit->text();
+            d->reject();
+        });
+        Form1->FileMenuSaveAs->trigger();
+        Seams::setSaveDialogHook(*Form1->SaveDialog1, {});
+        QCOMPARE(fields, (QStringList{"ORBELAIN.RTF", "ORBELAIN.PDF", "ORBELAIN.RTF"}));
+    }
+
 private:
+    QString bookName() const
+    {
+        return m_pdf ? QStringLiteral("book.pdf") : QStringLiteral("book.rtf");
+    }
     ViewState m_before;
 };
 
@@ -414,8 +526,10 @@ int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
     const Started started = startProgram();
-    TestSaveAs test;
-    return QTest::qExec(&test, argc, argv);
+    TestSaveAs rtf(false);
+    TestSaveAs pdf(true);
+    const int failed = QTest::qExec(&rtf, argc, argv);
+    return failed + QTest::qExec(&pdf, argc, argv);
 }
 
 #include "tst_saveas.moc"
