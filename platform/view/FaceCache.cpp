@@ -2,9 +2,77 @@
 
 #include <hb-ft.h>
 
-#include <cmath>
+#include FT_TRUETYPE_TABLES_H
 
-FaceCache::FaceCache(int capacity) : m_capacity(std::max(2, capacity)) {}
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Where HarfBuzz's face takes its tables from: the FreeType face's, each copied once
+// when HarfBuzz first asks for it and counted while HarfBuzz holds it.
+struct TableSource
+{
+    FT_Face ft;
+    qint64 *bytes;
+    qint64 largest;
+};
+
+struct HeldTable
+{
+    void *data;
+    qint64 length;
+    qint64 *bytes;
+};
+
+hb_blob_t *referenceTable(hb_face_t *, hb_tag_t tag, void *userData)
+{
+    const auto *source = static_cast<const TableSource *>(userData);
+    FT_ULong length = 0;
+    // Tag 0 asks for the whole file, which is never read into memory.
+    if (tag == 0 || FT_Load_Sfnt_Table(source->ft, tag, 0, nullptr, &length) != 0 || length == 0 ||
+        qint64(length) > source->largest)
+        return nullptr;
+    void *data = std::malloc(length);
+    if (!data)
+        return nullptr;
+    if (FT_Load_Sfnt_Table(source->ft, tag, 0, static_cast<FT_Byte *>(data), &length) != 0) {
+        std::free(data);
+        return nullptr;
+    }
+    auto *held = new HeldTable{data, qint64(length), source->bytes};
+    *held->bytes += held->length;
+    return hb_blob_create(static_cast<const char *>(data), unsigned(length),
+                          HB_MEMORY_MODE_READONLY, held, [](void *p) {
+                              auto *table = static_cast<HeldTable *>(p);
+                              *table->bytes -= table->length;
+                              std::free(table->data);
+                              delete table;
+                          });
+}
+
+// HarfBuzz's face of the FreeType face, its tables counted into bytes.
+HarfBuzzHandles::Face countedFace(FT_Face ft, qint64 *bytes, qint64 largest)
+{
+    if (FT_Reference_Face(ft) != 0)
+        return nullptr;
+    auto *source = new TableSource{ft, bytes, largest};
+    HarfBuzzHandles::Face face(hb_face_create_for_tables(referenceTable, source, [](void *p) {
+        auto *s = static_cast<TableSource *>(p);
+        FT_Done_Face(s->ft);
+        delete s;
+    }));
+    hb_face_set_index(face.get(), unsigned(ft->face_index & 0xFFFF));
+    hb_face_set_upem(face.get(), ft->units_per_EM);
+    return face;
+}
+
+} // namespace
+
+FaceCache::FaceCache(int capacity, qint64 maxTableBytes, qint64 largestTable)
+    : m_capacity(std::max(2, capacity)), m_maxTableBytes(maxTableBytes),
+      m_largestTable(largestTable)
+{}
 
 FaceCache::~FaceCache()
 {
@@ -47,10 +115,17 @@ FaceCache::Face *FaceCache::open(const QByteArray &file, int index)
     FaceFile opened(lib, file, index);
     if (!opened || !opened.face())
         return nullptr;
+    // FreeType's metrics through HarfBuzz's FreeType functions, the tables from a face
+    // whose copies are counted.
     HarfBuzzHandles::Font hb(hb_ft_font_create_referenced(opened.face()));
     if (!hb || hb_font_get_empty() == hb.get())
         return nullptr;
-    while (int(m_faces.size()) >= m_capacity) {
+    const HarfBuzzHandles::Face tables = countedFace(opened.face(), &m_tableBytes, m_largestTable);
+    if (!tables || tables.get() == hb_face_get_empty())
+        return nullptr;
+    hb_font_set_face(hb.get(), tables.get());
+    while (int(m_faces.size()) >= m_capacity ||
+           (!m_faces.empty() && m_tableBytes > m_maxTableBytes)) {
         m_byKey.remove(Key{m_faces.back().file, m_faces.back().index});
         m_faces.pop_back();
     }

@@ -38,7 +38,12 @@ public:
         qreal strikeScale = 1;
     };
 
-    explicit FaceCache(int capacity = 16);
+    // At most capacity faces stay open, and the font tables HarfBuzz copied for them
+    // (its shaping tables, and for "@" faces the outlines it measures) stay within
+    // maxTableBytes, the face in use excepted; a table larger than largestTable is not
+    // copied at all (HarfBuzz shapes without it).
+    explicit FaceCache(int capacity = 16, qint64 maxTableBytes = 128 << 20,
+                       qint64 largestTable = 64 << 20);
     ~FaceCache();
     FaceCache(const FaceCache &) = delete;
     FaceCache &operator=(const FaceCache &) = delete;
@@ -60,6 +65,9 @@ public:
     void clear();
     int openCount() const { return int(m_faces.size()); }
     int capacity() const { return m_capacity; }
+    // The bytes of the tables HarfBuzz holds for the open faces.
+    qint64 tableBytes() const { return m_tableBytes; }
+    qint64 maxTableBytes() const { return m_maxTableBytes; }
     // How many times a face has been opened from its file, for tests and measurements.
     qint64 opened() const { return m_opened; }
 
@@ -79,6 +87,9 @@ private:
 
     FontHandles::Library m_library;
     int m_capacity;
+    qint64 m_maxTableBytes;
+    qint64 m_largestTable;
+    qint64 m_tableBytes = 0; // changed by the tables' blobs as HarfBuzz makes and frees them
     std::list<Face> m_faces; // most recently used first
     QHash<Key, std::list<Face>::iterator> m_byKey;
     QHash<Key, int> m_ids;

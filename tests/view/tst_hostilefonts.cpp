@@ -4,6 +4,7 @@
 // the failure is remembered, so that neither memory nor processor time grows with them.
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -16,6 +17,7 @@
 #include "platform/view/BookLayout.h"
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
+#include "platform/view/LineShaper.h"
 #include "tests/fonts/ProcessorTime.h"
 
 namespace {
@@ -274,6 +276,54 @@ private slots:
             layout->blockBoundingRect(document->findBlockByNumber(lastHeading)).top();
         QVERIFY(headingTop > bar->value() - 2 * m_view->viewport()->height());
         faceFiles().remove(QStringLiteral("Tall"));
+    }
+
+    void faceTablesBoundedInBytes_data()
+    {
+        QTest::addColumn<qint64>("maxTableBytes");
+        QTest::addColumn<qint64>("largestTable");
+        QTest::newRow("20 MB of tables") << qint64(20 << 20) << qint64(64 << 20);
+        QTest::newRow("no table over 1 MB") << qint64(128 << 20) << qint64(1 << 20);
+    }
+    // HarfBuzz's copies of a face's tables (for an "@" face its outlines too: 6 MB of
+    // IPA Gothic) count against the face cache's bytes: faces close once they pass the
+    // bound, a table over the largest is not copied, and shaping goes on either way.
+    void faceTablesBoundedInBytes()
+    {
+        QFETCH(qint64, maxTableBytes);
+        QFETCH(qint64, largestTable);
+        const QByteArray ipa = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+        QVERIFY(QFile::exists(QFile::decodeName(ipa)));
+        QTemporaryDir dir;
+        FaceCache cache(16, maxTableBytes, largestTable);
+        qint64 oneFace = 0;
+        const QString text = QStringLiteral("日本語のかなAZ");
+        for (int i = 0; i < 12; ++i) {
+            // Each name another face to the cache, all of the same file.
+            const QString link = dir.filePath(QStringLiteral("ipa%1.ttf").arg(i));
+            QVERIFY(QFile::link(QFile::decodeName(ipa), link));
+            FaceCache::Face *face = cache.open(QFile::encodeName(link), 0);
+            QVERIFY(face);
+            QVERIFY(FaceCache::setSize(*face, 40));
+            for (bool vertical : {true, false}) {
+                std::vector<ShapedGlyph> shaped;
+                QVERIFY(shapeLine(*face, text, 0, int(text.size()), vertical, shaped));
+                QCOMPARE(int(shaped.size()), int(text.size()));
+            }
+            if (i == 0)
+                oneFace = cache.tableBytes();
+            QVERIFY(oneFace > 0);
+            QVERIFY2(cache.tableBytes() <= maxTableBytes + oneFace,
+                     qPrintable(QString::number(cache.tableBytes())));
+        }
+        if (largestTable < (4 << 20))
+            QVERIFY2(oneFace < 2 * largestTable, qPrintable(QString::number(oneFace)));
+        else
+            QVERIFY(cache.openCount() < 12);
+        qInfo("one face: %lld bytes of tables; %d faces open, %lld bytes", oneFace,
+              cache.openCount(), cache.tableBytes());
+        cache.clear();
+        QCOMPARE(cache.tableBytes(), 0);
     }
 
 private:
