@@ -20,10 +20,10 @@
 #include "resources/WindowIcon.h"
 #include "samplebook/SampleBookWriter.h"
 #include "samplebook/ScreenDc.h"
-#include "settings/TextFit.h"
+#include "styles/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
-#include "settings/WindowPlacement.h"
+#include "styles/WindowPlacement.h"
 #include "shell/Unit1.h"
 
 TForm5 *Form5 = nullptr;

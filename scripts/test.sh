@@ -17,7 +17,7 @@ status=$format_status
 # Each group's budget is longer than the longest timeout of a test in it (240 s; 120 s
 # for tests that set none), so that CTest, not the budget, stops a hanging test and names
 # it.
-stage tests 360 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
+stage tests 300 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
     --label-exclude "libreoffice|packaging" || status=1
 stage libreoffice 300 ctest --output-on-failure --parallel "$jobs" --timeout 120 \
     --label-regex libreoffice --no-tests=ignore || status=1

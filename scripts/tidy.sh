@@ -13,7 +13,7 @@ cmake -S . -B "$dir" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" --target orbelain_bench all >/dev/null
 log="$dir/clang-tidy.log"
 run-clang-tidy-14 -p "$dir" -j "${JOBS:-$(nproc)}" -quiet \
-    "^$root/(platform|shell|catalogue|samplebook|settings|resources|bench|tests)/" >"$log" 2>&1 || true
+    "^$root/(platform|shell|catalogue|samplebook|settings|styles|resources|bench|tests)/" >"$log" 2>&1 || true
 if grep -E -q '(warning|error): ' "$log"; then
     grep -E -A3 '(warning|error): ' "$log" >&2
     echo "clang-tidy: $(grep -E -c '(warning|error): ' "$log") findings (all in $log)" >&2

@@ -9,7 +9,7 @@
 #include "platform/core/ModalWindow.h"
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
-#include "settings/WindowPlacement.h"
+#include "styles/WindowPlacement.h"
 
 void setUpOptionDialog(QDialog *dialog)
 {

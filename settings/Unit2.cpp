@@ -4,12 +4,12 @@
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
 #include "platform/fonts/FontIndex.h"
-#include "settings/CompactTabStyle.h"
+#include "styles/CompactTabStyle.h"
 #include "settings/FixedHeightItemDelegate.h"
-#include "settings/GroupBoxStyle.h"
+#include "styles/GroupBoxStyle.h"
 #include "settings/ListPopupStyle.h"
 #include "settings/OptionDialog.h"
-#include "settings/TextFit.h"
+#include "styles/TextFit.h"
 
 TForm2 *Form2 = nullptr;
 

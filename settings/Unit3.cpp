@@ -5,9 +5,9 @@
 
 #include "platform/core/Handler.h"
 #include "settings/ByteLimitValidator.h"
-#include "settings/CompactTabStyle.h"
+#include "styles/CompactTabStyle.h"
 #include "settings/OptionDialog.h"
-#include "settings/TextFit.h"
+#include "styles/TextFit.h"
 
 TForm3 *Form3 = nullptr;
 

@@ -22,11 +22,11 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "resources/WindowIcon.h"
-#include "settings/GroupBoxStyle.h"
-#include "settings/TextFit.h"
+#include "styles/GroupBoxStyle.h"
+#include "styles/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
-#include "settings/WindowPlacement.h"
+#include "styles/WindowPlacement.h"
 #include "shell/Unit4.h"
 
 TForm1 *Form1 = nullptr;

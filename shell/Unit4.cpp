@@ -12,8 +12,8 @@
 #include "platform/core/Handler.h"
 #include "platform/core/ModalWindow.h"
 #include "resources/WindowIcon.h"
-#include "settings/TextFit.h"
-#include "settings/WindowPlacement.h"
+#include "styles/TextFit.h"
+#include "styles/WindowPlacement.h"
 
 TForm4 *Form4 = nullptr;
 

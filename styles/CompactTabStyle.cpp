@@ -1,4 +1,4 @@
-#include "settings/CompactTabStyle.h"
+#include "styles/CompactTabStyle.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "settings/WindowPlacement.h"
+#include "styles/WindowPlacement.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

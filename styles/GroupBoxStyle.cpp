@@ -1,4 +1,4 @@
-#include "settings/GroupBoxStyle.h"
+#include "styles/GroupBoxStyle.h"
 
 #include <QApplication>
 #include <QGroupBox>

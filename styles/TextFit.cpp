@@ -1,4 +1,4 @@
-#include "settings/TextFit.h"
+#include "styles/TextFit.h"
 
 #include <QCheckBox>
 #include <QEvent>
