@@ -26,7 +26,9 @@ export SOURCE_DATE_EPOCH
 cmake --build "$dir" --parallel "${JOBS:-$(nproc)}"
 rm -rf "$out"
 mkdir -p "$out"
-(cd "$dir" && cpack -G DEB -B "$PWD/package")
+# CPack gives the archive's members the modes of the files it writes, which follow the
+# umask: the package's are Debian's usual ones whoever builds it.
+(cd "$dir" && umask 022 && cpack -G DEB -B "$PWD/package")
 debs=("$out"/orbelain_*.deb)
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one .deb in $out" >&2; exit 1; }
 deb="${debs[0]}"
