@@ -37,6 +37,14 @@ qint64 peakResidentMb()
     return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss / 1024 : -1;
 }
 
+// A bound on resident growth: the address sanitizer keeps freed memory in quarantine
+// (256 MB by default), so there the bound only tells a refused glyph (megabytes) from
+// a rendered one (gigabytes).
+constexpr qint64 growthLimitMb(qint64 normalMb)
+{
+    return ProcessorTime::underSanitizer ? 512 : normalMb;
+}
+
 // Faces by name for these tests.
 QHash<QString, QByteArray> &faceFiles()
 {
@@ -138,7 +146,7 @@ private slots:
             QVERIFY(!face->ft->glyph->bitmap.buffer);
         }
         const qint64 grown = peakResidentMb() - peakBefore;
-        QVERIFY2(grown < 32, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+        QVERIFY2(grown < growthLimitMb(32), qPrintable(QStringLiteral("%1 MB").arg(grown)));
     }
 
     // A book whose every third family is set in a hostile face at all four sizes: those
@@ -202,7 +210,7 @@ private slots:
         QCOMPARE(layout->glyphsRendered(), afterFirstWalk);
         QVERIFY2(slowest <= ProcessorTime::limitMs(100), qPrintable(QString::number(slowest)));
         const qint64 grown = peakResidentMb() - peakBefore;
-        QVERIFY2(grown < 64, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+        QVERIFY2(grown < growthLimitMb(64), qPrintable(QStringLiteral("%1 MB").arg(grown)));
     }
 
     // A vertical ("@") line that cannot draw in its own face draws in the default face

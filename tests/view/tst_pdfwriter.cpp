@@ -124,7 +124,7 @@ private slots:
 private:
     QString save(const QString &name)
     {
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         if (!m_view->saveToPdf(path))
             return QString();
         if (const QByteArray keep = qgetenv("PDF_KEEP"); !keep.isEmpty()) {
