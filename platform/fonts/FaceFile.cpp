@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -23,17 +24,28 @@ FileStamp stampOf(const struct stat &st)
 }
 
 // FreeType reads a face in many small pieces (a table header, a glyph's offset): they
-// are served from one block of the file read at once, the whole file when it is small.
+// are served from blocks of the file read at once, the whole file when it is small.
+// A face reads its tables at the start and its glyphs further on, so a few blocks stay.
 constexpr unsigned long blockSize = 64 * 1024;
+constexpr unsigned long wholeFileSize = 256 * 1024;
+constexpr int blocksKept = 4;
+
+struct Block
+{
+    std::vector<unsigned char> bytes;
+    unsigned long start = 0;
+    unsigned long length = 0; // what the read of the block brought
+    unsigned long lastUse = 0;
+    bool holds(unsigned long at) const { return at >= start && at < start + length; }
+};
 
 // The stream FreeType reads; its descriptor points at the whole.
 struct BlockStream
 {
     FT_StreamRec rec{};
     int fd = -1;
-    std::vector<unsigned char> block;
-    unsigned long blockStart = 0;
-    unsigned long blockLength = 0; // what the last read of the block brought
+    std::array<Block, blocksKept> blocks;
+    unsigned long uses = 0;
 };
 
 // Reads count bytes at offset; fewer at an error or the end of a file shorter than it was.
@@ -64,22 +76,32 @@ unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *
     unsigned long done = 0;
     while (done < count) {
         const unsigned long at = offset + done;
-        if (at >= s->blockStart && at < s->blockStart + s->blockLength) {
-            const unsigned long n = std::min(count - done, s->blockStart + s->blockLength - at);
-            std::memcpy(buffer + done, s->block.data() + (at - s->blockStart), n);
+        const auto found = std::find_if(s->blocks.begin(), s->blocks.end(),
+                                        [at](const Block &b) { return b.holds(at); });
+        if (found != s->blocks.end()) {
+            const unsigned long n = std::min(count - done, found->start + found->length - at);
+            std::memcpy(buffer + done, found->bytes.data() + (at - found->start), n);
+            found->lastUse = ++s->uses;
             done += n;
             continue;
         }
         if (count - done >= blockSize) // a large piece needs no block
             return done + readFully(s->fd, buffer + done, count - done, at);
-        const unsigned long start = stream->size <= blockSize ? 0 : at;
+        const bool whole = stream->size <= wholeFileSize;
+        const unsigned long start = whole ? 0 : at;
         if (start >= stream->size)
             break;
-        const unsigned long length = std::min(blockSize, stream->size - start);
-        s->block.resize(length);
-        s->blockStart = start;
-        s->blockLength = readFully(s->fd, s->block.data(), length, start);
-        if (at >= s->blockStart + s->blockLength)
+        // The block used longest ago makes room.
+        Block &b =
+            *std::min_element(s->blocks.begin(), s->blocks.end(),
+                              [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
+        const unsigned long length =
+            std::min(whole ? wholeFileSize : blockSize, stream->size - start);
+        b.bytes.resize(length);
+        b.start = start;
+        b.length = readFully(s->fd, b.bytes.data(), length, start);
+        b.lastUse = ++s->uses;
+        if (!b.holds(at))
             break; // nothing there any more
     }
     return done;

@@ -34,8 +34,8 @@ struct FileStamp
 // than a memory mapping: when the file is truncated or rewritten under an open face,
 // FreeType's reads come back short and it reports an error instead of the process
 // taking SIGBUS. The descriptor keeps the file that was opened, even once its name
-// points at another one. The reads go in blocks of 64 KB, a file no larger in one read;
-// what a block holds is the file as it was when the block was read.
+// points at another one. The reads go in blocks of 64 KB, a file of up to 256 KB in
+// one read; what a block holds is the file as it was when the block was read.
 class FaceFile
 {
 public:

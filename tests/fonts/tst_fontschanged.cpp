@@ -139,7 +139,7 @@ void TestFontsChanged::faceFileOpens()
 void TestFontsChanged::faceFileReadsWhatTheFileHolds()
 {
     const QByteArray path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    QVERIFY(QFileInfo(QFile::decodeName(path)).size() > 4 * 64 * 1024);
+    QVERIFY(QFileInfo(QFile::decodeName(path)).size() > 8 * 64 * 1024);
     Library lib;
     const FaceFile blocks(lib.lib, path, 0);
     FT_Face direct = nullptr;
@@ -179,7 +179,7 @@ void TestFontsChanged::faceFileSurvivesChanges_data()
     for (const QString &font : {source, large}) {
         const QByteArray bytes = FontTest::readFile(font);
         QVERIFY(!bytes.isEmpty());
-        const char *size = bytes.size() > 64 * 1024 ? "large, " : "small, ";
+        const char *size = bytes.size() > 256 * 1024 ? "large, " : "small, ";
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::newRow((QByteArray(size) + name).constData()) << font;
         };
@@ -200,7 +200,7 @@ void TestFontsChanged::faceFileSurvivesChanges()
     const QString path = m_scratch.filePath(QStringLiteral("open.ttf"));
     QFile::remove(path);
     QVERIFY(QFile::copy(fontFile, path));
-    const bool readWhole = QFileInfo(path).size() <= 64 * 1024;
+    const bool readWhole = QFileInfo(path).size() <= 256 * 1024;
     Library lib;
     const FaceFile font(lib.lib, QFile::encodeName(path), 0);
     QVERIFY(font.isOpen());
