@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "platform/view/BookFormat.h"
@@ -41,17 +42,16 @@ BookLayout::BookLayout(QTextDocument *document) : QAbstractTextDocumentLayout(do
         [this](const Run &run, FaceCache::Face &face, const ShapedGlyph &g, LineBuilder::Ink &ink) {
             const GlyphCache::Key key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph,
                                       g.turned, run.hasColour ? run.colour : m_textColour};
+            if (m_slowFaces.contains(run.faceId))
+                return false;
             const GlyphCache::Image *image = m_glyphCache.find(key);
             if (!image) {
                 // A glyph that failed before (damaged, or too large) is not tried again.
                 if (m_glyphCache.hasFailed(key))
                     return false;
                 GlyphBitmap bitmap;
-                ++m_glyphsRendered;
-                if (!renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, key.colour)) {
-                    m_glyphCache.noteFailed(key);
+                if (!render(face, run.faceId, g.glyph, bitmap, key))
                     return false;
-                }
                 image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
             }
             if (image && !image->image.isNull()) {
@@ -474,18 +474,39 @@ const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &gly
                               colour,     int(std::lround(scale * 64))};
     if (const GlyphCache::Image *image = m_glyphCache.find(key))
         return image;
-    if (m_glyphCache.hasFailed(key))
+    if (m_glyphCache.hasFailed(key) || m_slowFaces.contains(run.faceId))
         return nullptr;
     FaceCache::Face *face = m_faceCache.open(run.file, run.index);
     if (!face || !FaceCache::setSize(*face, pixels))
         return nullptr;
     GlyphBitmap bitmap;
-    ++m_glyphsRendered;
-    if (!renderGlyph(face->ft, glyph.glyph, bitmap, face->strikeScale, colour)) {
-        m_glyphCache.noteFailed(key);
+    if (!render(*face, run.faceId, glyph.glyph, bitmap, key))
         return nullptr;
-    }
     return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap, scale);
+}
+
+bool BookLayout::render(FaceCache::Face &face, int faceId, quint32 glyph, GlyphBitmap &bitmap,
+                        const GlyphCache::Key &key)
+{
+    // The interface thread's own processor time: other threads and processes on a loaded
+    // machine do not count against the face.
+    const auto threadNs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    ++m_glyphsRendered;
+    const qint64 start = threadNs();
+    const bool drawn = renderGlyph(face.ft, glyph, bitmap, face.strikeScale, key.colour);
+    if (threadNs() - start >= m_slowGlyphNs) {
+        // FreeType cannot be stopped inside a glyph: a face that took this long for one
+        // draws no more glyphs of its own, and its lines draw in the default face.
+        m_slowFaces.insert(faceId);
+        return false;
+    }
+    if (!drawn)
+        m_glyphCache.noteFailed(key);
+    return drawn;
 }
 
 void BookLayout::draw(QPainter *painter, const PaintContext &context)
@@ -496,6 +517,8 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     if (!clip.isValid())
         clip = QRectF(QPointF(0, 0), documentSize());
     m_inDraw = true;
+    // Every glyph image this paint uses stays until it is done, whatever their bytes.
+    m_glyphCache.beginPaint();
     m_textColour = context.palette.color(QPalette::Text).rgba();
     // Device pixels per logical unit (a scaled screen or image); glyphs are rendered at
     // the device's own pixels.
@@ -534,6 +557,17 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
         if (found == m_lines.end())
             continue;
         const FaceCheck &faceCheck = m_builder.faceCheck();
+        if (!found->second.fallback) {
+            // A face found too slow since its line was laid out: the line falls back.
+            bool slow = false;
+            for (const Run &run : found->second.runs)
+                slow = slow || m_slowFaces.contains(run.faceId);
+            if (slow) {
+                if (layOut(block, number, true) && changedFrom < 0)
+                    changedFrom = number;
+                found = m_lines.find(number);
+            }
+        }
         if (!found->second.fallback && faceCheck) {
             bool gone = false;
             for (const QString &face : found->second.faces) {

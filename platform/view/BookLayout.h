@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QTextBlock>
 
 #include <functional>
@@ -72,6 +73,16 @@ public:
     bool drawsInDefaultFace(int blockNumber) const;
     const FaceCache &faces() const { return m_faceCache; }
     const GlyphCache &glyphs() const { return m_glyphCache; }
+    // How long one glyph may take to render, in processor time of the interface thread,
+    // before its face is taken for hostile.
+    static constexpr qint64 slowGlyphNs = 50'000'000;
+    // For tests: another bound (0 takes every face for slow).
+    void setSlowGlyphLimit(qint64 ns) { m_slowGlyphNs = ns; }
+    // Whether a face of a file was found too slow to draw.
+    bool isSlowFace(const QByteArray &file, int index)
+    {
+        return m_slowFaces.contains(m_faceCache.idOf(file, index));
+    }
     // How many glyphs were handed to FreeType to render, for tests and measurements.
     qint64 glyphsRendered() const { return m_glyphsRendered; }
     // The top of a block in document coordinates, from the current heights.
@@ -100,6 +111,9 @@ private:
     void heightsChanged(int fromBlock);
     void releaseFarLines(int first, int last);
     void dropLine(int number);
+    // Renders a glyph of the face, timed: false when it fails or took too long.
+    bool render(FaceCache::Face &face, int faceId, quint32 glyph, GlyphBitmap &bitmap,
+                const GlyphCache::Key &key);
     const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
                                         qreal scale);
     qreal margin() const;
@@ -123,4 +137,7 @@ private:
     bool m_sizeSignalQueued = false;
     qreal m_changedTop = 0;
     qint64 m_glyphsRendered = 0;
+    // Faces (FaceCache ids) that took longer than m_slowGlyphNs for one glyph.
+    QSet<int> m_slowFaces;
+    qint64 m_slowGlyphNs = slowGlyphNs;
 };

@@ -209,6 +209,7 @@ const GlyphCache::Image *GlyphCache::find(const Key &key)
     if (it == m_index.constEnd())
         return nullptr;
     m_entries.splice(m_entries.begin(), m_entries, *it);
+    m_entries.front().paint = m_paint;
     return &m_entries.front().image;
 }
 
@@ -255,8 +256,10 @@ const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &b
     m_bytes += entry.bytes;
     m_entries.push_front(std::move(entry));
     m_index.insert(key, m_entries.begin());
-    // Keep the one just made even when it alone is over the bound.
-    while (m_bytes > m_maxBytes && m_entries.size() > 1) {
+    m_entries.front().paint = m_paint;
+    // Keep the one just made even when it alone is over the bound, and those the paint
+    // in progress uses (the least recently used are last: the first of those ends it).
+    while (m_bytes > m_maxBytes && m_entries.size() > 1 && m_entries.back().paint != m_paint) {
         m_bytes -= m_entries.back().bytes;
         m_index.remove(m_entries.back().key);
         m_entries.pop_back();

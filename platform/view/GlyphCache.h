@@ -66,6 +66,10 @@ public:
 
     explicit GlyphCache(qint64 maxBytes = 12 << 20) : m_maxBytes(maxBytes) {}
 
+    // A paint begins: the images it finds or inserts from now on stay until the next
+    // paint begins, even past the bound (a line of huge glyphs is not rendered again
+    // glyph by glyph while it is on screen).
+    void beginPaint() { ++m_paint; }
     const Image *find(const Key &key);
     // devicePixelRatio: how many of the bitmap's pixels make one logical unit.
     const Image *insert(const Key &key, const GlyphBitmap &bitmap, qreal devicePixelRatio = 1);
@@ -88,6 +92,7 @@ private:
         Key key;
         Image image;
         qint64 bytes = 0;
+        quint64 paint = 0; // the last paint that used it
     };
 
     struct Failed
@@ -108,6 +113,7 @@ private:
     qint64 m_maxBytes;
     qint64 m_bytes = 0;
     QSet<Failed> m_failed;
+    quint64 m_paint = 0;
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
 };

@@ -334,6 +334,55 @@ private slots:
         QCOMPARE(cache.tableBytes(), 0);
     }
 
+    // A face whose glyph takes longer than the bound draws no more glyphs: its lines,
+    // laid out or not yet, fall back, and nothing of it is rendered again.
+    void slowFaceFallsBack()
+    {
+        for (int i = 0; i < 6; ++i)
+            writeLine(*m_view, QStringLiteral("Slow AZaz09"), "Big Box", 30, 20);
+        BookLayout *layout = m_view->bookLayout();
+        grab(*m_view);
+        QVERIFY(layout->drawsInDefaultFace(0)); // too large, not slow: refused at once
+        m_view->clearAll();
+        for (int i = 0; i < 6; ++i)
+            writeLine(*m_view, QStringLiteral("Slow AZaz09"), "Fine Strike", 30, 20);
+        grab(*m_view);
+        QVERIFY(!layout->drawsInDefaultFace(0));
+        // Every glyph from now on counts as slow.
+        layout->setSlowGlyphLimit(0);
+        writeLine(*m_view, QStringLiteral("Slow 4321"), "Fine Strike", 60, 20);
+        grab(*m_view);
+        QVERIFY(layout->isSlowFace(hostile("sbix-fine.ttf"), 0));
+        grab(*m_view);
+        for (int line = 0; line < 7; ++line)
+            QVERIFY2(layout->drawsInDefaultFace(line), qPrintable(QString::number(line)));
+        const qint64 rendered = layout->glyphsRendered();
+        grab(*m_view);
+        grab(*m_view);
+        QCOMPARE(layout->glyphsRendered(), rendered);
+    }
+
+    // The glyph images a paint uses stay until it is done, past the cache's bound, and
+    // go at the next paint's first insertion once they are over it.
+    void paintKeepsItsGlyphs()
+    {
+        GlyphCache cache(1 << 20);
+        GlyphBitmap big;
+        big.width = big.height = 400; // 640,000 bytes as an image
+        big.coverage = QByteArray(400 * 400, '\x80');
+        cache.beginPaint();
+        for (quint32 g = 1; g <= 4; ++g)
+            QVERIFY(cache.insert(GlyphCache::Key{1, 64, g}, big));
+        QCOMPARE(cache.count(), 4);
+        QVERIFY(cache.bytes() > cache.maxBytes());
+        cache.beginPaint();
+        QVERIFY(cache.find(GlyphCache::Key{1, 64, 4})); // in sight again
+        QVERIFY(cache.insert(GlyphCache::Key{1, 64, 5}, big));
+        QCOMPARE(cache.count(), 2);
+        QVERIFY(cache.find(GlyphCache::Key{1, 64, 4}));
+        QVERIFY(cache.find(GlyphCache::Key{1, 64, 5}));
+    }
+
 private:
     std::unique_ptr<TRichEdit> m_view;
 };
