@@ -37,14 +37,3 @@ int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::in
     }
     return result;
 }
-
-void installFabricatedFonts(std::vector<FabricatedFont> fonts)
-{
-    FontIndex &index = FontIndex::instance();
-    index.setSource(std::make_unique<ListedFonts>(std::move(fonts), index.installedFonts()));
-}
-
-void removeFabricatedFonts()
-{
-    FontIndex::instance().setSource(nullptr);
-}

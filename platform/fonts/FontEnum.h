@@ -78,18 +78,3 @@ int ReleaseDC(HWND window, HDC dc);
 // Calls proc for each entry until it returns 0; returns the last value proc returned
 // (1 when nothing was delivered, 0 for a null device context or callback).
 int EnumFontFamiliesA(HDC dc, const char *familyName, FONTENUMPROC proc, std::intptr_t userValue);
-
-// Test seam: while installed, the enumeration delivers these entries instead of the
-// installed fonts. With a null name, the first entry of each face name, in the given
-// order; with a name, every entry of that face name, in the given order. A listed name
-// is drawn with the installed face of that name, if any (see ListedFonts).
-struct FabricatedFont
-{
-    QByteArray faceName; // CP932
-    QByteArray fullName; // CP932
-    BYTE charSet = ANSI_CHARSET;
-    BYTE pitchAndFamily = VARIABLE_PITCH;
-    int fontType = TRUETYPE_FONTTYPE;
-};
-void installFabricatedFonts(std::vector<FabricatedFont> fonts);
-void removeFabricatedFonts();

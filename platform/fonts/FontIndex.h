@@ -75,8 +75,7 @@ public:
     static QString fixedInterfaceFace();        // "ＭＳ ゴシック"
 
     // Lists the given source's fonts from the next query on; null: the installed fonts
-    // again. Test seam, see
-    // installFabricatedFonts().
+    // again. Test seam (Seams::setFontSource()).
     void setSource(std::unique_ptr<FontSource> source);
     // The installed fonts, which a given source may draw with.
     FontSource &installedFonts();

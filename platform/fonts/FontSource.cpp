@@ -22,18 +22,6 @@ void copyField(char *field, int size, const QByteArray &bytes)
     field[n] = '\0';
 }
 
-EnumEntry makeEntry(const QByteArray &faceName, const QByteArray &fullName, BYTE charSet,
-                    BYTE pitchAndFamily, int fontType)
-{
-    EnumEntry entry;
-    entry.elf.elfLogFont.lfCharSet = charSet;
-    entry.elf.elfLogFont.lfPitchAndFamily = pitchAndFamily;
-    copyField(entry.elf.elfLogFont.lfFaceName, LF_FACESIZE, faceName);
-    copyField(entry.elf.elfFullName, LF_FULLFACESIZE, fullName);
-    entry.fontType = fontType;
-    return entry;
-}
-
 int fontTypeOf(const ScannedFace &face)
 {
     if (face.trueType())
@@ -84,6 +72,18 @@ private:
 };
 
 } // namespace
+
+EnumEntry makeEntry(const QByteArray &faceName, const QByteArray &fullName, BYTE charSet,
+                    BYTE pitchAndFamily, int fontType)
+{
+    EnumEntry entry;
+    entry.elf.elfLogFont.lfCharSet = charSet;
+    entry.elf.elfLogFont.lfPitchAndFamily = pitchAndFamily;
+    copyField(entry.elf.elfLogFont.lfFaceName, LF_FACESIZE, faceName);
+    copyField(entry.elf.elfFullName, LF_FULLFACESIZE, fullName);
+    entry.fontType = fontType;
+    return entry;
+}
 
 QByteArray fieldBytes(const QString &name, int maxBytes)
 {
@@ -369,41 +369,4 @@ std::optional<ScannedFace> InstalledFonts::read(const FcPattern *pattern)
     if (face)
         m_rescanned.insert(key, Scanned{*face, hash});
     return face;
-}
-
-ListedFonts::ListedFonts(std::vector<FabricatedFont> fonts, FontSource &drawnWith)
-    : m_fonts(std::move(fonts)), m_drawnWith(drawnWith)
-{}
-
-FontSource::Listing ListedFonts::list(const QSet<QByteArray> &staleFiles)
-{
-    Listing installed = m_drawnWith.list(staleFiles);
-    QHash<QString, const IndexedFamily *> installedByName;
-    for (const IndexedFamily &f : installed.families)
-        installedByName.insert(foldName(f.name), &f);
-
-    Listing listing;
-    listing.faces = std::move(installed.faces);
-    QHash<QString, size_t> byName;
-    for (const FabricatedFont &f : m_fonts) {
-        const QString name = Cp932::toUnicode(f.faceName);
-        const QString key = foldName(name);
-        auto it = byName.constFind(key);
-        if (it == byName.constEnd()) {
-            it = byName.insert(key, listing.families.size());
-            IndexedFamily family;
-            family.name = name;
-            if (const IndexedFamily *drawn = installedByName.value(key))
-                family.drawing = drawn->drawing;
-            listing.families.push_back(std::move(family));
-        }
-        listing.families[*it].entries.push_back(
-            makeEntry(f.faceName, f.fullName, f.charSet, f.pitchAndFamily, f.fontType));
-    }
-    return listing;
-}
-
-bool ListedFonts::changed(bool filesStale)
-{
-    return m_drawnWith.changed(filesStale);
 }

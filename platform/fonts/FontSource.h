@@ -122,21 +122,9 @@ private:
     QHash<FaceKey, Scanned> m_rescanned;
 };
 
-// A given list of entries, for tests: with a null name the enumeration delivers the first
-// entry of each face name, in the given order; with a name, every entry of that face name,
-// in the given order. A listed name is drawn with the installed face of that name, if any.
-class ListedFonts : public FontSource
-{
-public:
-    ListedFonts(std::vector<FabricatedFont> fonts, FontSource &drawnWith);
-
-    Listing list(const QSet<QByteArray> &staleFiles) override;
-    bool changed(bool filesStale) override;
-
-private:
-    std::vector<FabricatedFont> m_fonts;
-    FontSource &m_drawnWith;
-};
+// One entry of the enumeration, its name fields filled from CP932 bytes (cut to fit).
+EnumEntry makeEntry(const QByteArray &faceName, const QByteArray &fullName, BYTE charSet,
+                    BYTE pitchAndFamily, int fontType);
 
 // A name as it is written into a CP932 field of maxBytes: each character CP932 cannot
 // encode is the one "?" written for it, and the cut counts those written bytes, never

@@ -20,6 +20,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontSubstitutes.h"
+#include "FabricatedFonts.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Application.h"
+#include "FabricatedFonts.h"
 #include "platform/fonts/FontEnum.h"
 
 // Drives the Run command as the user does and records what the progress dialog and the

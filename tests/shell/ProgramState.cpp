@@ -42,7 +42,7 @@ void ProgramState::reset() const
         app->setHelpFile(m_helpFile);
     }
     if (HelpViewer *viewer = HelpViewer::instance()) {
-        viewer->setRecorder({});
+        Seams::setHelpHook({});
         viewer->release();
     }
     Seams::setClockHook({});

@@ -911,7 +911,7 @@ private slots:
         faceFiles().insert(QStringLiteral("Copy"), QFile::encodeName(copy));
         const FileStamp stamp = FileStamp::of(QFile::encodeName(copy));
         int checks = 0;
-        m_view->bookLayout()->setFaceCheck([&](const QString &faceName) {
+        Seams::setFaceCheckHook(*m_view->bookLayout(), [&](const QString &faceName) {
             ++checks;
             return faceName != QStringLiteral("Copy") ||
                    FileStamp::of(QFile::encodeName(copy)) == stamp;
