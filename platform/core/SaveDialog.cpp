@@ -32,7 +32,7 @@ QString patternExtension(const QString &filter, int index)
     const int at = 2 * (index - 1) + 1;
     if (at < 0 || at >= parts.size())
         return QString();
-    const QString pattern = parts[at];
+    const QString &pattern = parts[at];
     if (!pattern.startsWith(QStringLiteral("*.")) || pattern.count(u'*') > 1 ||
         pattern.contains(QLatin1Char(';')))
         return QString();
