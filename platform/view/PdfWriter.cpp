@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -218,19 +219,40 @@ public:
         m_builder.setDpi(72); // one unit a point, the PDF's own
         m_builder.setDefaultFace(source.defaultFile, source.defaultIndex);
         m_builder.setFaceCheck(source.faceCheck);
-        // The view's rule: every glyph of a line must render at its size. Each glyph is
-        // tried once per face and size.
+        // The view's rule: every glyph of a line must render at its size. A glyph that
+        // renders at one size renders at every smaller one (damage does not depend on the
+        // size, and the limits on a glyph's box grow relative to a smaller em), and one
+        // that fails fails at every larger one; so each glyph is tried first at the
+        // largest size its face has in the book, and mostly only there.
+        largestSizes(document);
         m_builder.setGlyphCheck([this](const LineBuilder::Run &run, FaceCache::Face &face,
                                        const ShapedGlyph &g, LineBuilder::Ink &) {
-            const GlyphKey key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph};
-            if (auto it = m_glyphsTried.constFind(key); it != m_glyphsTried.constEnd())
-                return *it;
-            if (m_glyphsTried.size() > 200000)
+            if (m_glyphsTried.size() > 500000)
                 m_glyphsTried.clear();
-            GlyphBitmap bitmap;
-            const bool ok = renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, qRgb(0, 0, 0));
-            m_glyphsTried.insert(key, ok);
-            return ok;
+            Tried &tried = m_glyphsTried[GlyphKey{run.faceId, g.glyph}];
+            if (tried.passed >= run.pixels)
+                return true;
+            if (tried.failed <= run.pixels)
+                return false;
+            const auto renders = [&](qreal pixels) {
+                GlyphBitmap bitmap;
+                return FaceCache::setSize(face, pixels) &&
+                       renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, qRgb(0, 0, 0));
+            };
+            const qreal largest = m_largest.value(FaceKey{run.file, run.index});
+            if (largest > run.pixels && tried.failed > largest) {
+                if (renders(largest)) {
+                    tried.passed = float(largest);
+                    return true;
+                }
+                tried.failed = float(largest);
+            }
+            if (renders(run.pixels)) {
+                tried.passed = std::max(tried.passed, float(run.pixels));
+                return true;
+            }
+            tried.failed = std::min(tried.failed, float(run.pixels));
+            return false;
         });
         cairo_font_options_t *options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -290,16 +312,18 @@ private:
     struct GlyphKey
     {
         int face;
-        int size;
         quint32 glyph;
-        bool operator==(const GlyphKey &o) const
-        {
-            return face == o.face && size == o.size && glyph == o.glyph;
-        }
+        bool operator==(const GlyphKey &o) const { return face == o.face && glyph == o.glyph; }
         friend size_t qHash(const GlyphKey &k, size_t seed)
         {
-            return qHashMulti(seed, k.face, k.size, k.glyph);
+            return qHashMulti(seed, k.face, k.glyph);
         }
+    };
+    // The largest em a glyph rendered at, and the smallest it failed at.
+    struct Tried
+    {
+        float passed = -1;
+        float failed = std::numeric_limits<float>::infinity();
     };
     struct FaceKey
     {
@@ -311,6 +335,29 @@ private:
             return qHashMulti(seed, k.file, k.index);
         }
     };
+
+    // The largest em, at the PDF's resolution, of each face in the book; the default
+    // face's is the largest of all, since any line may fall back to it.
+    void largestSizes(const QTextDocument &document)
+    {
+        qreal all = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                const qreal points = format.hasProperty(QTextFormat::FontPointSize)
+                                         ? format.fontPointSize()
+                                         : document.defaultFont().pointSizeF();
+                const qreal pixels = FaceCache::pixelSize(points > 0 ? points : 12, 72);
+                all = std::max(all, pixels);
+                const FaceKey key{format.property(BookFormat::FontFile).toByteArray(),
+                                  format.intProperty(BookFormat::FaceIndex)};
+                qreal &largest = m_largest[key];
+                largest = std::max(largest, pixels);
+            }
+        }
+        qreal &fallback = m_largest[FaceKey{m_builder.defaultFile(), m_builder.defaultIndex()}];
+        fallback = std::max(fallback, all);
+    }
 
     qreal bottom() const { return Pdf::pageHeight - Pdf::pageMargin; }
     qreal textWidth() const { return Pdf::pageWidth - 2 * Pdf::pageMargin; }
@@ -536,7 +583,8 @@ private:
     const Output &m_output;
     FaceCache m_faces;
     LineBuilder m_builder;
-    QHash<GlyphKey, bool> m_glyphsTried;
+    QHash<GlyphKey, Tried> m_glyphsTried;
+    QHash<FaceKey, qreal> m_largest;
     QHash<FaceKey, std::shared_ptr<cairo_font_face_t>> m_fontFaces;
     std::vector<cairo_glyph_t> m_glyphs;
     std::vector<cairo_text_cluster_t> m_clusters;
