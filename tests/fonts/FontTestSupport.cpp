@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtEndian>
 
 #include <ft2build.h>
@@ -14,6 +16,7 @@
 
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontEnum.h"
+#include "platform/view/RichEdit.h"
 
 namespace {
 
@@ -92,6 +95,16 @@ QByteArray sfntTable(const QString &file, int faceIndex, const char *tag)
     if (FT_Load_Sfnt_Table(face, t, 0, reinterpret_cast<FT_Byte *>(bytes.data()), &length) != 0)
         return QByteArray();
     return bytes;
+}
+
+QTextCharFormat viewFormatOf(const QString &faceName)
+{
+    TRichEdit view;
+    view.appendLine(QStringLiteral("Ab"));
+    view.setSelStart(0);
+    view.setSelLength(2);
+    view.setSelFaceName(faceName);
+    return view.document()->firstBlock().begin().fragment().charFormat();
 }
 
 QString isFile(const QByteArray &path, const QString &file)

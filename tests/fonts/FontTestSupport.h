@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTextCharFormat>
 
 #include <condition_variable>
 #include <mutex>
@@ -31,6 +32,10 @@ std::vector<Delivered> enumerateFamily(const QString &faceName);
 QStringList faceNames(const std::vector<Delivered> &entries);
 // The entry with that face name (exact match), or null.
 const Delivered *find(const std::vector<Delivered> &entries, const QString &faceName);
+
+// The character format a view (the program's, resolving faces through the font index)
+// gives a line set in faceName: what it draws the line from.
+QTextCharFormat viewFormatOf(const QString &faceName);
 
 // A table of an sfnt file read with FreeType; empty when it has none.
 QByteArray sfntTable(const QString &file, int faceIndex, const char *tag);

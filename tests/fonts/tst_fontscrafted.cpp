@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QThread>
 #include <QtTest>
 
@@ -17,7 +15,6 @@
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
-#include "platform/view/RichEdit.h"
 
 using Charsets = QList<int>;
 Q_DECLARE_METATYPE(Charsets)
@@ -355,12 +352,7 @@ void TestFontsCrafted::rebuildWhenFontsChange()
     // the same, and the face stays out of Qt's font database.
     QVERIFY(FontTest::isFile(fonts.faceInfo(added).file, extraDir + "/added.ttf").isEmpty());
     QVERIFY(FontTest::isFile(fonts.faceInfo(longCut).file, fixtureDir + "long.ttf").isEmpty());
-    TRichEdit view;
-    view.appendLine(QStringLiteral("Ab"));
-    view.setSelStart(0);
-    view.setSelLength(2);
-    view.setSelFaceName(added);
-    const QTextCharFormat format = view.document()->firstBlock().begin().fragment().charFormat();
+    const QTextCharFormat format = FontTest::viewFormatOf(added);
     const QString wrong = FontTest::isFile(format.property(BookFormat::FontFile).toByteArray(),
                                            extraDir + "/added.ttf");
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));

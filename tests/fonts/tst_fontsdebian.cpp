@@ -3,8 +3,6 @@
 // damaged font files.
 
 #include <QRandomGenerator>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,7 +23,6 @@
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
-#include "platform/view/RichEdit.h"
 
 using Charsets = QList<int>;
 Q_DECLARE_METATYPE(Charsets)
@@ -407,12 +404,7 @@ void TestFontsDebian::substitutedFaceDrawsFromItsStandIn()
     installJapaneseFaceSubstitutions();
     const QString face = QStringLiteral("ＭＳ Ｐゴシック");
     const QStringList substitutes = QFont::substitutes(face);
-    TRichEdit view;
-    view.appendLine(QStringLiteral("Ab"));
-    view.setSelStart(0);
-    view.setSelLength(2);
-    view.setSelFaceName(face);
-    const QTextCharFormat format = view.document()->firstBlock().begin().fragment().charFormat();
+    const QTextCharFormat format = FontTest::viewFormatOf(face);
     // The other tests draw without substitutions.
     QFont::removeSubstitutions(face);
     QFont::removeSubstitutions(QStringLiteral("ＭＳ ゴシック"));
@@ -430,7 +422,7 @@ void TestFontsDebian::substitutedFaceDrawsFromItsStandIn()
     QVERIFY2(QString::fromUtf8(ft->family_name).compare(substitutes.first(), Qt::CaseInsensitive) ==
                  0,
              ft->family_name);
-    QCOMPARE(view.selCharset(), 128);
+    QCOMPARE(format.intProperty(BookFormat::Charset), 128);
 }
 
 void TestFontsDebian::faceInfo_data()
