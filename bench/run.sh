@@ -6,8 +6,9 @@
 # Latin-only families with and without a face that covers the windows' texts. On each set
 # with IPA Gothic added, the help (F1, contents, topics, pop-ups) in a fresh process, and
 # start-up on an X server from exec to the main window shown and idle, against a bare Qt
-# window on the same fonts. Prints the table of phases and ratios; fails when a run did
-# not complete. Usage:
+# window on the same fonts; at 1,000 and 10,000, the PDF export against LibreOffice
+# converting the RTF. Prints the table of phases and ratios; fails when a run did not
+# complete. Usage:
 #   bash bench/run.sh [N ...]
 #   bash bench/run.sh --brief   # CI: 100 families, one run, the command line and the two
 #                               # walks; no help, start-up or "両方"
@@ -66,6 +67,13 @@ for n in "${sizes[@]}"; do
     measure "$n-both" "$set_dir" --both --shot "$results/$n-both-top.png"
     measure "$n-both-held" "$set_dir" --both --walk held
     measure "$n-both-drag" "$set_dir" --both --walk drag
+    # Save as PDF against LibreOffice converting the RTF, which at 10,000 families takes
+    # minutes: there only the export itself, for its time per family.
+    echo "running $n-pdf" >&2
+    lo=()
+    [ "$n" = 1000 ] || lo=(--no-libreoffice)
+    "$python" bench/pdf.py "$set_dir" "$build/bin/Orbelain" "${lo[@]}" >"$results/$n-pdf.json" ||
+      echo "bench: the PDF export on $n did not complete" >&2
   fi
 done
 
@@ -103,3 +111,4 @@ done
 
 "$python" bench/table.py "$results"
 "$python" bench/commandline.py --table "$results"
+"$python" bench/pdf.py --table "$results"
