@@ -2,13 +2,75 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace {
+
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// The frame an X window manager put around the window, in device pixels, as it tells it
+// (_NET_FRAME_EXTENTS); null where it tells none, or off X.
+QMargins frameExtents(const QWindow *window)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return QMargins();
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return QMargins();
+    const Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
+                                                atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr));
+    if (!property || property->type != XCB_ATOM_CARDINAL || property->format != 32 ||
+        xcb_get_property_value_length(property.get()) != 4 * 4)
+        return QMargins();
+    // Left, right, top, bottom.
+    const auto *extents = static_cast<const quint32 *>(xcb_get_property_value(property.get()));
+    for (int i = 0; i < 4; ++i) {
+        if (extents[i] > 0xffff) // no frame is that wide: a damaged property
+            return QMargins();
+    }
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+// The frame in device pixels: as the window manager tells it where it does, since Qt
+// rounds a frame's margins to whole logical pixels (at scale 2 openbox's 1 px border
+// counts as 2); else Qt's margins, scaled.
+QMargins deviceFrame(const QWindow *window, const QMargins &frame)
+{
+    const QMargins told = frameExtents(window);
+    return told.isNull() ? frame * window->devicePixelRatio() : told;
+}
+
+// The client area that makes the window outerSize logical pixels outside in a frame of
+// device pixels; the client area being a whole number of logical pixels, as near as that
+// allows.
+QSize clientSizeFor(const QWindow *window, QSize outerSize, const QMargins &device)
+{
+    const qreal ratio = window->devicePixelRatio();
+    const QSizeF client = QSizeF(outerSize) * ratio -
+                          QSizeF(device.left() + device.right(), device.top() + device.bottom());
+    return (client / ratio).toSize();
+}
 
 // The frame the window manager gave the last window of the program it told us about.
 QMargins lastKnownFrame;
@@ -72,9 +134,13 @@ private:
         // Sized by the frame the window manager settles on (it may tell a first one and
         // then another), but only while the first showing is being watched: later sizes
         // are the user's.
-        if (m_outerSize.isValid() && !frame.isNull() && !m_sizeFinal && frame != m_sizedFor) {
-            m_sizedFor = frame;
-            m_window->resize(m_outerSize.shrunkBy(frame));
+        const QWindow *handle = m_window->windowHandle();
+        if (m_outerSize.isValid() && !frame.isNull() && !m_sizeFinal && handle) {
+            const QMargins device = deviceFrame(handle, frame);
+            if (device != m_sizedFor) {
+                m_sizedFor = device;
+                m_window->resize(clientSizeFor(handle, m_outerSize, device));
+            }
         }
         const QScreen *screen = m_window->screen();
         if (!screen)
@@ -110,6 +176,7 @@ private:
         } else if ((++m_steady >= steadyTicks && m_framed.hasExpired(settleMs)) ||
                    m_framed.hasExpired(framedWatchMs)) {
             m_watch.stop();
+            m_sizeFinal = true;
         }
     }
 
@@ -123,7 +190,7 @@ private:
     QElapsedTimer m_framed; // since the frame was first known, invalid until then
     int m_steady = 0;
     bool m_placed = false;
-    QMargins m_sizedFor;
+    QMargins m_sizedFor; // in device pixels
     bool m_sizeFinal = false;
 };
 

@@ -1,6 +1,7 @@
 // Where the windows open on a real X server, with and without a window manager: centred
 // on the screen by their whole frame from the first showing on, and the main window
-// 463 x 229 pixels outside where the window manager tells its frame. With a window
+// 463 x 229 pixels outside where the window manager tells its frame, at every scale (in
+// device pixels, as near as whole logical pixels inside the frame allow). With a window
 // manager, a modal dialog that it minimises comes back at once.
 #include <QApplication>
 #include <QProcess>
@@ -84,15 +85,50 @@ void verifyCentred(const QWidget *w)
     QVERIFY2(isCentred(w), qPrintable(describe(w)));
 }
 
+// What an X tool prints for the window, or nothing if it fails.
+QString xTool(const QString &tool, const QWidget *w, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool,
+                  QStringList{QStringLiteral("-id"), QString::number(w->winId())} + arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The frame's extents in device pixels as the window manager tells them (left, right, top,
+// bottom), or an empty list.
+QList<int> frameExtents(const QWidget *w)
+{
+    const QString out = xTool(QStringLiteral("xprop"), w, {QStringLiteral("_NET_FRAME_EXTENTS")});
+    const int at = out.indexOf(QLatin1Char('='));
+    if (at < 0)
+        return {};
+    QList<int> extents;
+    for (const QString &field : out.mid(at + 1).split(QLatin1Char(','))) {
+        bool ok = false;
+        extents.append(field.trimmed().toInt(&ok));
+        if (!ok)
+            return {};
+    }
+    return extents.size() == 4 ? extents : QList<int>();
+}
+
+// The client window's size in device pixels, as the X server tells it.
+QSize clientDeviceSize(const QWidget *w)
+{
+    const QString out = xTool(QStringLiteral("xwininfo"), w, {});
+    auto field = [&out](const QString &name) {
+        const int at = out.indexOf(name);
+        return at < 0 ? -1 : out.mid(at + name.size()).section(QLatin1Char('\n'), 0, 0).toInt();
+    };
+    return QSize(field(QStringLiteral("Width: ")), field(QStringLiteral("Height: ")));
+}
+
 // The state the window manager gives the window, from its WM_STATE property.
 QString windowManagerState(const QWidget *w)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_STATE")});
-    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
-        return QString();
-    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const QString out = xTool(QStringLiteral("xprop"), w, {QStringLiteral("WM_STATE")});
     const int at = out.indexOf(QStringLiteral("window state: "));
     return at < 0 ? QString() : out.mid(at + 14).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
@@ -130,10 +166,43 @@ private slots:
     {
         QVERIFY(showAndSettle(Form1));
         verifyCentred(Form1);
-        if (expectFrame())
-            QCOMPARE(frameOf(Form1).size(), QSize(463, 229));
-        else
+        if (!expectFrame()) {
             QCOMPARE(Form1->size(), QSize(463, 229));
+            return;
+        }
+        // Measured in device pixels, from the X server and the window manager: Qt's own
+        // frame geometry at a scale above 1 is rounded to logical pixels.
+        const int scale = qRound(Form1->devicePixelRatioF());
+        QCOMPARE(Form1->devicePixelRatioF(), qreal(scale));
+        const QList<int> extents = frameExtents(Form1);
+        QCOMPARE(extents.size(), 4);
+        // The X server has the size Qt asked for (it may still be on its way).
+        QTRY_COMPARE_WITH_TIMEOUT(clientDeviceSize(Form1), Form1->size() * scale, 10000);
+        const QSize client = clientDeviceSize(Form1);
+        const QSize outer = client + QSize(extents[0] + extents[1], extents[2] + extents[3]);
+        const QSize wanted = QSize(463, 229) * scale;
+        qInfo("scale %d: client %dx%d, frame %d %d %d %d, outside %dx%d", scale, client.width(),
+              client.height(), extents[0], extents[1], extents[2], extents[3], outer.width(),
+              outer.height());
+        // The client area is a whole number of logical pixels, so where the frame's device
+        // pixels leave a part of one over, the nearest size is that part away.
+        const struct
+        {
+            const char *axis;
+            int outer, wanted, frame;
+        } axes[] = {{"width", outer.width(), wanted.width(), extents[0] + extents[1]},
+                    {"height", outer.height(), wanted.height(), extents[2] + extents[3]}};
+        for (const auto &a : axes) {
+            const int over = (a.wanted - a.frame) % scale;
+            const int nearest = qMin(over, scale - over);
+            QVERIFY2(
+                qAbs(a.outer - a.wanted) == nearest,
+                qPrintable(QStringLiteral("%1 %2, wanted %3 (the nearest reachable: %4 from it)")
+                               .arg(QLatin1String(a.axis))
+                               .arg(a.outer)
+                               .arg(a.wanted)
+                               .arg(nearest)));
+        }
     }
 
     void dialogsFromTheirFirstShowingOn_data()
