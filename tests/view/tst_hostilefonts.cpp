@@ -4,6 +4,7 @@
 // the failure is remembered, so that neither memory nor processor time grows with them.
 #include <QFile>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -11,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include "PdfTools.h"
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/seams/Seams.h"
@@ -211,6 +213,15 @@ private slots:
         QVERIFY2(slowest <= ProcessorTime::limitMs(100), qPrintable(QString::number(slowest)));
         const qint64 grown = peakResidentMb() - peakBefore;
         QVERIFY2(grown < growthLimitMb(64), qPrintable(QStringLiteral("%1 MB").arg(grown)));
+
+        // The PDF sets the hostile lines in the default face too: it is written, with
+        // every line's text.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
+        QVERIFY(m_view->saveToPdf(pdf));
+        QCOMPARE(
+            PdfTools::text(pdf).remove(QRegularExpression("\\s")).count(QString(text).remove(u' ')),
+            Families * 4); // 60 pt lines wrap
     }
 
     // A vertical ("@") line that cannot draw in its own face draws in the default face

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -20,6 +21,7 @@
 
 #include <cmath>
 
+#include "PdfTools.h"
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FaceFile.h"
@@ -886,6 +888,12 @@ private slots:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains(face.toLatin1()));
+        // And as a PDF, the damaged line set as the view sets it: its text still there.
+        const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
+        QVERIFY(m_view->saveToPdf(pdf));
+        QCOMPARE(
+            PdfTools::text(pdf).remove(QRegularExpression("\\s")).count(QString(text).remove(u' ')),
+            30); // 60 pt lines wrap
     }
 
     // The fixtures hold what they are for: glyphs FreeType fails on, in each kind where
