@@ -279,8 +279,13 @@ public:
             QTextBlock following = current.block.next();
             if (following.isValid() && following != end)
                 next = place(following);
-            const qreal needed =
-                current.height() + (current.heading && next ? next->firstHeight() : 0);
+            // A block that fits on a page is kept whole, so a heading needs room for all
+            // of the block after it; for one taller than a page, for its first line.
+            const qreal nextNeeds = !current.heading || !next ? 0
+                                    : next->height() <= bottom() - Pdf::pageMargin
+                                        ? next->height()
+                                        : next->firstHeight();
+            const qreal needed = current.height() + nextNeeds;
             // A heading never stands alone at the foot of a page.
             if (m_y > Pdf::pageMargin && m_y + needed > bottom())
                 newPage();

@@ -118,6 +118,7 @@ private slots:
     void linesLookLikeTheView();
     void wrapsAtBreakOpportunities_data();
     void wrapsAtBreakOpportunities();
+    void headingKeptWithItsLine_data();
     void headingKeptWithItsLine();
     void cancelLeavesNothing();
 
@@ -318,24 +319,34 @@ void TestPdfWriter::wrapsAtBreakOpportunities()
 
 // A heading that would stand alone at the foot of a page goes to the next page with the
 // line after it.
+void TestPdfWriter::headingKeptWithItsLine_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("points");
+    QTest::newRow("a 60 pt line") << QStringLiteral("Sample") << 60;
+    // Its first line would fit below the heading, the paragraph not: it goes whole.
+    QTest::newRow("a wrapped 8 pt paragraph")
+        << QStringLiteral("Sample %1").arg(QStringLiteral("words to wrap ").repeated(40)).trimmed()
+        << 8;
+}
+
 void TestPdfWriter::headingKeptWithItsLine()
 {
-    // Ten 60 pt lines leave room at the foot for a 12 pt heading, not for its 60 pt line.
-    for (int i = 0; i < 10; ++i)
-        writeLine(*m_view, QStringLiteral("Filler %1").arg(i), "DejaVu Sans", 60, 20);
-    const qreal left =
-        Pdf::pageHeight - 2 * Pdf::pageMargin -
-        10 * m_view->bookLayout()->blockBoundingRect(m_view->document()->begin()).height() * 72 /
-            m_view->logicalDpiY();
-    QVERIFY2(left > 16 && left < 60, qPrintable(QString::number(left)));
+    QFETCH(QString, sample);
+    QFETCH(int, points);
+    // Nine 60 pt lines (71 pt each on paper) and four 12 pt ones (15) leave 29.5 pt at
+    // the foot: room for the 12 pt heading and an 8 pt line (10), not for a 60 pt line
+    // or a paragraph of several.
+    for (int i = 0; i < 13; ++i)
+        writeLine(*m_view, QStringLiteral("Filler %1").arg(i), "DejaVu Sans", i < 9 ? 60 : 12, 20);
     writeLine(*m_view, "Family", "DejaVu Sans", 12, 0);
-    writeLine(*m_view, "Sample", "DejaVu Sans", 60, 20);
+    writeLine(*m_view, sample, "DejaVu Sans", points, 20);
     const QString pdf = save("heading.pdf");
     QVERIFY(!pdf.isEmpty());
     const QStringList pages = pageTexts(pdf);
     QCOMPARE(pages.size(), 2);
-    QVERIFY2(pages[0].trimmed().endsWith("Filler 9"), qPrintable(pages[0]));
-    QCOMPARE(simplified(pages[1]), QString("Family Sample"));
+    QVERIFY2(pages[0].trimmed().endsWith("Filler 12"), qPrintable(pages[0]));
+    QCOMPARE(simplified(pages[1]), "Family " + sample);
     // Page numbers at the foot.
     const QString all = PdfTools::text(pdf);
     QVERIFY(all.contains(QRegularExpression("\n1\n*\f")));
