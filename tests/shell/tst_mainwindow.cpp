@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
@@ -206,16 +209,35 @@ private slots:
         QCOMPARE(QFontInfo(widget->font()).family().toLower(), standIns.first().toLower());
     }
 
+    // Qt's dialogs stand for the platform's own, which take the desktop's look: the
+    // desktop's size, in a Japanese face.
+    void qtDialogsDrawWithTheInterfaceStandIn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("save dialog") << "save dialog";
+        QTest::newRow("message box") << "message box";
+    }
     void qtDialogsDrawWithTheInterfaceStandIn()
     {
+        QFETCH(QString, kind);
         const QStringList standIns = QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック"));
         if (standIns.isEmpty())
             QSKIP("no Japanese face installed to stand in for the design faces");
-        // The save dialog and the message boxes: the desktop's size, a Japanese face.
-        QFileDialog dialog(Form1);
-        QCOMPARE(dialog.font().families(), QStringList{standIns.first()});
-        QCOMPARE(dialog.font().pointSizeF(), desktopFont.pointSizeF());
-        QCOMPARE(QFontInfo(dialog.font()).family().toLower(), standIns.first().toLower());
+        std::unique_ptr<QDialog> dialog;
+        QWidget *text = nullptr; // what the user reads
+        if (kind == QLatin1String("save dialog")) {
+            dialog = std::make_unique<QFileDialog>(Form1);
+            text = dialog.get();
+        } else {
+            auto box = std::make_unique<QMessageBox>(Form1);
+            box->setText(QStringLiteral("作成した見本帳を削除します"));
+            text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            dialog = std::move(box);
+        }
+        QVERIFY(text);
+        QCOMPARE(text->font().families(), QStringList{standIns.first()});
+        QCOMPARE(text->font().pointSizeF(), desktopFont.pointSizeF());
+        QCOMPARE(QFontInfo(text->font()).family().toLower(), standIns.first().toLower());
     }
 
     void statusPanels()
