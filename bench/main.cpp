@@ -49,7 +49,7 @@
 
 namespace {
 
-const QString headingFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString headingFace = FontIndex::proportionalInterfaceFace();
 constexpr int headingSize = 12;
 const std::vector<int> sampleSizes = {8, 12, 30, 60};
 

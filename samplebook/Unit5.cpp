@@ -17,14 +17,15 @@
 #include "platform/core/Handler.h"
 #include "platform/core/ModalWindow.h"
 #include "platform/core/SysUtils.h"
+#include "platform/fonts/FontIndex.h"
 #include "resources/WindowIcon.h"
 #include "samplebook/SampleBookWriter.h"
 #include "samplebook/ScreenDc.h"
-#include "styles/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
-#include "styles/WindowPlacement.h"
 #include "shell/Unit1.h"
+#include "styles/TextFit.h"
+#include "styles/WindowPlacement.h"
 
 TForm5 *Form5 = nullptr;
 
@@ -35,7 +36,7 @@ const QString cancelText = QStringLiteral("Orbelain ： Cancel");
 const QString finishedText = QStringLiteral("Orbelain ： 終了");
 const QString cancelCaption = QStringLiteral("&Cancel");
 const QString okCaption = QStringLiteral("&OK");
-const QString standardHeadingFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString standardHeadingFace = FontIndex::proportionalInterfaceFace();
 constexpr int standardHeadingSize = 12;
 
 static_assert(TForm2::headingClassCount == charsetCategoryCount);

@@ -4,11 +4,11 @@
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
 #include "platform/fonts/FontIndex.h"
-#include "styles/CompactTabStyle.h"
 #include "settings/FixedHeightItemDelegate.h"
-#include "styles/GroupBoxStyle.h"
 #include "settings/ListPopupStyle.h"
 #include "settings/OptionDialog.h"
+#include "styles/CompactTabStyle.h"
+#include "styles/GroupBoxStyle.h"
 #include "styles/TextFit.h"
 
 TForm2 *Form2 = nullptr;

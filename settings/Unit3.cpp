@@ -5,8 +5,8 @@
 
 #include "platform/core/Handler.h"
 #include "settings/ByteLimitValidator.h"
-#include "styles/CompactTabStyle.h"
 #include "settings/OptionDialog.h"
+#include "styles/CompactTabStyle.h"
 #include "styles/TextFit.h"
 
 TForm3 *Form3 = nullptr;

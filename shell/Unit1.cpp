@@ -22,12 +22,12 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "resources/WindowIcon.h"
-#include "styles/GroupBoxStyle.h"
-#include "styles/TextFit.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
-#include "styles/WindowPlacement.h"
 #include "shell/Unit4.h"
+#include "styles/GroupBoxStyle.h"
+#include "styles/TextFit.h"
+#include "styles/WindowPlacement.h"
 
 TForm1 *Form1 = nullptr;
 

@@ -18,6 +18,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontIndex.h"
 #include "platform/fonts/FontMatch.h"
 
 namespace {
@@ -298,12 +299,12 @@ void installJapaneseFaceSubstitutions()
 {
     QtFamilies known;
     const BestCoverage best = bestCoverage();
-    substitute(QStringLiteral("ＭＳ Ｐゴシック"),
+    substitute(FontIndex::proportionalInterfaceFace(),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
                false, best, known);
-    substitute(QStringLiteral("ＭＳ ゴシック"),
+    substitute(FontIndex::fixedInterfaceFace(),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
@@ -315,7 +316,7 @@ void installJapaneseFaceSubstitutions()
 
 void useJapaneseInterfaceFont()
 {
-    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    const QString face = FontIndex::proportionalInterfaceFace();
     const QStringList standIns = QFont::substitutes(face);
     if (standIns.isEmpty())
         return;

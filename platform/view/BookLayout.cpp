@@ -177,14 +177,6 @@ void BookLayout::setDeferred(bool deferred)
     }
 }
 
-void BookLayout::dropLine(int number)
-{
-    if (number >= 0 && number < m_blocks.size() && m_blocks.isLaidOut(number)) {
-        m_lines.erase(number);
-        m_blocks.setLaidOut(number, false);
-    }
-}
-
 void BookLayout::flush()
 {
     QTextDocument *doc = document();

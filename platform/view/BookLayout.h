@@ -110,7 +110,6 @@ private:
     void layOutAround(const QTextBlock &block, int number);
     void heightsChanged(int fromBlock);
     void releaseFarLines(int first, int last);
-    void dropLine(int number);
     // Renders a glyph of the face, timed: false when it fails or took too long.
     bool render(FaceCache::Face &face, int faceId, quint32 glyph, GlyphBitmap &bitmap,
                 const GlyphCache::Key &key);
