@@ -1,5 +1,6 @@
 // The view's own layout on a large book: only what is in sight is laid out, and caret,
 // mouse and keyboard selection, scrolling and hit tests stay right.
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -152,6 +153,30 @@ private slots:
         // double-click selects the word and the space after it
         QTest::mouseDClick(vp, Qt::LeftButton, {}, pointOf(*m_view, base + 10));
         QCOMPARE(m_view->textCursor().selectedText(), QString("abcdefg "));
+    }
+
+    // A third click soon after a double-click, where it was, selects the whole line and
+    // its break; one a drag's distance away, or one after the double-click time, does not.
+    void tripleClickSelectsTheLine()
+    {
+        const QTextBlock block = m_view->document()->findBlockByNumber(2);
+        const int base = block.position();
+        QWidget *vp = m_view->viewport();
+        const QPoint at = pointOf(*m_view, base + 10);
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+        QCOMPARE(m_view->selStart(), base);
+        QCOMPARE(m_view->selLength(), block.length());
+
+        const QPoint away = at + QPoint(QApplication::startDragDistance() + 2, 0);
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, away);
+        QCOMPARE(m_view->selLength(), 0);
+
+        QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+        QCOMPARE(m_view->selLength(), 0);
     }
 
     void keyboardSelection()
