@@ -263,8 +263,20 @@ public:
             auto *widget = static_cast<QWidget *>(watched);
             if (widget->testAttribute(Qt::WA_SetFont))
                 useStandIn(widget);
+        } else if (event->type() == QEvent::ApplicationFontChange &&
+                   watched == QCoreApplication::instance()) {
+            keepApplicationStandIn();
         }
         return QObject::eventFilter(watched, event);
+    }
+
+    // A platform theme (qt6ct) sets the application font of its own once the event loop
+    // runs and whenever its settings change: the stand-in goes back in, at the theme's size.
+    void keepApplicationFont(const QString &face, const QString &standIn)
+    {
+        m_applicationFace = face;
+        m_applicationStandIn = standIn;
+        keepApplicationStandIn();
     }
 
 private:
@@ -288,12 +300,37 @@ private:
         return *known;
     }
 
+    void keepApplicationStandIn()
+    {
+        const QFont font = QGuiApplication::font();
+        if (m_applicationStandIn.isEmpty() || font.families() == QStringList{m_applicationStandIn})
+            return;
+        QGuiApplication::setFont(standInFont(font, m_applicationFace, m_applicationStandIn));
+    }
+
     QHash<QString, bool> m_installed;
+    QString m_applicationFace;
+    QString m_applicationStandIn;
 };
 
 } // namespace
 
 #include "FontSubstitutes.moc"
+
+namespace {
+
+// The application's one filter, installed at the first call.
+InterfaceFaceFilter *interfaceFaceFilter(QCoreApplication *app)
+{
+    auto *filter = app->findChild<InterfaceFaceFilter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!filter) {
+        filter = new InterfaceFaceFilter(app);
+        app->installEventFilter(filter);
+    }
+    return filter;
+}
+
+} // namespace
 
 void installJapaneseFaceSubstitutions()
 {
@@ -309,9 +346,8 @@ void installJapaneseFaceSubstitutions()
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
                true, best, known);
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && !app->findChild<InterfaceFaceFilter *>(QString(), Qt::FindDirectChildrenOnly))
-        app->installEventFilter(new InterfaceFaceFilter(app));
+    if (QCoreApplication *app = QCoreApplication::instance())
+        interfaceFaceFilter(app);
 }
 
 void useJapaneseInterfaceFont()
@@ -320,7 +356,8 @@ void useJapaneseInterfaceFont()
     const QStringList standIns = QFont::substitutes(face);
     if (standIns.isEmpty())
         return;
-    QGuiApplication::setFont(standInFont(QGuiApplication::font(), face, standIns.first()));
+    if (QCoreApplication *app = QCoreApplication::instance())
+        interfaceFaceFilter(app)->keepApplicationFont(face, standIns.first());
 }
 
 bool interfaceStandInsCoverText()

@@ -14,7 +14,8 @@ void installJapaneseFaceSubstitutions();
 
 // Qt's own dialogs (the file dialog, message boxes) draw with the application font: give
 // it the stand-in of the interface face, at the size the desktop asks for, so that they
-// show Japanese text in a Japanese face and Qt finds their face at once.
+// show Japanese text in a Japanese face and Qt finds their face at once. Kept so when a
+// platform theme sets an application font of its own later, at the theme's size.
 void useJapaneseInterfaceFont();
 
 // Whether the stand-ins chosen by installJapaneseFaceSubstitutions() carry every character
