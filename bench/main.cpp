@@ -91,6 +91,16 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+// The five windows made and the main one shown and active, as the user first sees them.
+void showMainWindow()
+{
+    createForms();
+    Form1->show();
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1))
+        throw std::runtime_error("the main window was never activated");
+}
+
 struct Options
 {
     bool qtLayout = false;
@@ -126,11 +136,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     out[QStringLiteral("qtDefaultFamily")] = defaultFamily;
     timer.restart();
     const Started started = startProgram(); // as the program starts
-    createForms();
-    Form1->show();
-    Form1->activateWindow();
-    if (!QTest::qWaitForWindowActive(Form1))
-        throw std::runtime_error("the main window was never activated");
+    showMainWindow();
     out[QStringLiteral("windowsMs")] = ms(timer.nsecsElapsed());
     // The run's window, once shown: the main window sizes itself as it is first shown.
     Form1->resize(800, 600);
@@ -300,11 +306,7 @@ int help(const QString &helpFile, double timeoutSeconds)
     QJsonObject out;
     out[QStringLiteral("fontconfig")] = QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"));
     const Started started = startProgram(); // as the program starts
-    createForms();
-    Form1->show();
-    Form1->activateWindow();
-    if (!QTest::qWaitForWindowActive(Form1))
-        throw std::runtime_error("the main window was never activated");
+    showMainWindow();
     Application()->setHelpFile(helpFile);
     Form1->RichEdit1->setFocus();
     QCoreApplication::processEvents();
