@@ -248,6 +248,14 @@ void TRichEdit::publishSelection()
     clipboard->setMimeData(createClipboardData(), QClipboard::Selection);
 }
 
+QTextCursor TRichEdit::spanCursor(int anchor, int position) const
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
 void TRichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The text control selects a word only in a block that has QTextLayout lines, and by
@@ -260,10 +268,7 @@ void TRichEdit::mouseDoubleClickEvent(QMouseEvent *event)
     int from = 0, to = 0;
     if (!wordUnder(event->position(), from, to))
         return;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    setTextCursor(spanCursor(from, to));
     m_wordDrag = true;
     m_wordFrom = from;
     m_wordTo = to;
@@ -306,14 +311,8 @@ void TRichEdit::mouseMoveEvent(QMouseEvent *event)
     int from = 0, to = 0;
     if (!wordUnder(event->position(), from, to))
         return;
-    QTextCursor cursor = textCursor();
-    if (from < m_wordFrom) {
-        cursor.setPosition(m_wordTo);
-        cursor.setPosition(from, QTextCursor::KeepAnchor);
-    } else {
-        cursor.setPosition(m_wordFrom);
-        cursor.setPosition(std::max(to, m_wordTo), QTextCursor::KeepAnchor);
-    }
+    const QTextCursor cursor = from < m_wordFrom ? spanCursor(m_wordTo, from)
+                                                 : spanCursor(m_wordFrom, std::max(to, m_wordTo));
     if (cursor.anchor() != textCursor().anchor() || cursor.position() != textCursor().position())
         setTextCursor(cursor);
 }

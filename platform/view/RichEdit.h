@@ -127,6 +127,8 @@ private:
     // The position of the character under a viewport point and the word that holds it,
     // as document positions; false when no line is there.
     bool wordUnder(const QPointF &point, int &from, int &to) const;
+    // The view's cursor with the text from anchor to position selected.
+    QTextCursor spanCursor(int anchor, int position) const;
     // The X11 primary selection takes the selection, when there is one to give.
     void publishSelection();
     QTextCursor selection() const;
