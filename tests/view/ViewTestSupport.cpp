@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPixmap>
 #include <QTextDocument>
+
+#include <algorithm>
 
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
@@ -71,6 +74,36 @@ TRichEdit::FaceData testFace(const QString &faceName)
     face.file = it->first;
     face.faceIndex = it->second;
     return face;
+}
+
+QHash<QString, QByteArray> &faceFiles()
+{
+    static QHash<QString, QByteArray> files;
+    return files;
+}
+
+TRichEdit::FaceData resolveFaceFile(const QString &faceName)
+{
+    return fileFace(faceName, faceFiles().value(faceName));
+}
+
+QRect ink(const QImage &image, int top, int bottom, QRgb background)
+{
+    QRect r;
+    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) != (background & 0xFFFFFF))
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
+
+QImage grab(TRichEdit &view)
+{
+    view.viewport()->repaint();
+    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void writeLine(TRichEdit &view, const QString &text, const QString &face, int size, int indent)

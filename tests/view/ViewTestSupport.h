@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "platform/view/RichEdit.h"
@@ -13,6 +16,18 @@ TRichEdit::FaceData testFace(const QString &faceName);
 // A face drawn from the given face of a file, its heights from the file's own metrics
 // (none when it cannot be opened), otherwise as testFace() gives it.
 TRichEdit::FaceData fileFace(const QString &faceName, const QByteArray &file, int index = 0);
+
+// Faces by name for a test: the name says which file draws it.
+QHash<QString, QByteArray> &faceFiles();
+
+// A face resolver: the face drawn from its file in faceFiles(), as fileFace() gives it.
+TRichEdit::FaceData resolveFaceFile(const QString &faceName);
+
+// The rectangle of pixels in rows [top, bottom) that differ from the background.
+QRect ink(const QImage &image, int top, int bottom, QRgb background);
+
+// The view's viewport freshly painted, as RGB32.
+QImage grab(TRichEdit &view);
 
 // Appends a line the way the sample book writer does: caret at the end, append, select
 // the new text without its final break, size, face, both indents, collapse.

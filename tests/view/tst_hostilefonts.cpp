@@ -47,37 +47,6 @@ constexpr qint64 growthLimitMb(qint64 normalMb)
     return ProcessorTime::underSanitizer ? 512 : normalMb;
 }
 
-// Faces by name for these tests.
-QHash<QString, QByteArray> &faceFiles()
-{
-    static QHash<QString, QByteArray> files;
-    return files;
-}
-
-TRichEdit::FaceData resolve(const QString &faceName)
-{
-    return fileFace(faceName, faceFiles().value(faceName));
-}
-
-QRect ink(const QImage &image, int top, int bottom, QRgb background)
-{
-    QRect r;
-    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != (background & 0xFFFFFF))
-                r |= QRect(x, y, 1, 1);
-        }
-    }
-    return r;
-}
-
-QImage grab(TRichEdit &view)
-{
-    view.viewport()->repaint();
-    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 class TestHostileFonts : public QObject
@@ -99,7 +68,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        Seams::setFaceResolverHook(*m_view, resolve);
+        Seams::setFaceResolverHook(*m_view, resolveFaceFile);
         m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
         m_view->resize(900, 500);
         m_view->show();

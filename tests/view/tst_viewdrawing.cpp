@@ -42,38 +42,6 @@ const QByteArray serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 const QByteArray mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const QString sample = QStringLiteral("Hamburgefonstiv 0123");
 
-// Faces by name for these tests: the name says which file draws it.
-QHash<QString, QByteArray> &faceFiles()
-{
-    static QHash<QString, QByteArray> files;
-    return files;
-}
-
-TRichEdit::FaceData resolve(const QString &faceName)
-{
-    return fileFace(faceName, faceFiles().value(faceName));
-}
-
-// The rectangle of pixels in rows [top, bottom) that differ from the background.
-QRect ink(const QImage &image, int top, int bottom, QRgb background)
-{
-    QRect r;
-    for (int y = std::max(0, top); y < std::min(bottom, image.height()); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != (background & 0xFFFFFF))
-                r |= QRect(x, y, 1, 1);
-        }
-    }
-    return r;
-}
-
-QImage grab(TRichEdit &view)
-{
-    view.viewport()->repaint();
-    return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 // Pixels whose colour is far from grey: drawn in a colour of their own.
 int colouredPixels(const QImage &image, const QRect &rect)
 {
@@ -174,7 +142,7 @@ private slots:
     void init()
     {
         m_view = std::make_unique<TRichEdit>();
-        Seams::setFaceResolverHook(*m_view, resolve);
+        Seams::setFaceResolverHook(*m_view, resolveFaceFile);
         m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
         m_view->resize(900, 500);
         m_view->show();
