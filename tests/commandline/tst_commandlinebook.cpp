@@ -33,27 +33,13 @@
 #include "shell/WindowlessBook.h"
 
 using DialogDriver::click;
+using RunDriver::Mixed::alpha;
+using RunDriver::Mixed::beta;
+using RunDriver::Mixed::gothic;
+using RunDriver::Mixed::mincho;
+using RunDriver::Mixed::symbolic;
 
 namespace {
-
-const QString symbolic = QStringLiteral("Symbolic");
-const QString alpha = QStringLiteral("Alpha Sans");
-const QString beta = QStringLiteral("Beta Mono");
-const QString gothic = QStringLiteral("ゴシックA"); // fixed pitch
-const QString mincho = QStringLiteral("明朝B");     // proportional
-
-std::vector<FabricatedFont> fixtureFonts()
-{
-    using RunDriver::font;
-    using RunDriver::verticalFont;
-    return {font(symbolic, SYMBOL_CHARSET),
-            font(alpha, ANSI_CHARSET),
-            font(beta, ANSI_CHARSET, FIXED_PITCH),
-            font(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
-            verticalFont(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
-            font(mincho, SHIFTJIS_CHARSET),
-            verticalFont(mincho, SHIFTJIS_CHARSET)};
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -210,7 +196,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        installFabricatedFonts(fixtureFonts());
+        installFabricatedFonts(RunDriver::mixedFonts());
         defaultBook = windowBook({}, path(QStringLiteral("default.rtf")));
         QVERIFY(defaultBook.startsWith("{\\rtf1"));
     }

@@ -110,6 +110,18 @@ FabricatedFont verticalFont(const QString &face, int charSet, int pitch)
     return font(QLatin1Char('@') + face, charSet, pitch);
 }
 
+std::vector<FabricatedFont> mixedFonts()
+{
+    using namespace Mixed;
+    return {font(symbolic, SYMBOL_CHARSET),
+            font(alpha, ANSI_CHARSET),
+            font(beta, ANSI_CHARSET, FIXED_PITCH),
+            font(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
+            verticalFont(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
+            font(mincho, SHIFTJIS_CHARSET),
+            verticalFont(mincho, SHIFTJIS_CHARSET)};
+}
+
 QList<Line> bookLines()
 {
     TRichEdit *view = Form1->RichEdit1;

@@ -64,6 +64,16 @@ FabricatedFont font(const QString &face, int charSet, int pitch = VARIABLE_PITCH
 // A vertical "@" twin.
 FabricatedFont verticalFont(const QString &face, int charSet, int pitch = VARIABLE_PITCH);
 
+// Every direction and pitch of the SHIFTJIS class, and one family of each other class.
+namespace Mixed {
+inline const QString symbolic = QStringLiteral("Symbolic");
+inline const QString alpha = QStringLiteral("Alpha Sans");
+inline const QString beta = QStringLiteral("Beta Mono");
+inline const QString gothic = QStringLiteral("ゴシックA"); // fixed pitch
+inline const QString mincho = QStringLiteral("明朝B");     // proportional
+} // namespace Mixed
+std::vector<FabricatedFont> mixedFonts();
+
 // The book's paragraphs with their face, size and first-line indent.
 struct Line
 {

@@ -31,33 +31,19 @@ using RunDriver::japaneseSample;
 using RunDriver::latinSample;
 using RunDriver::Line;
 using RunDriver::standardHeading;
+using RunDriver::Mixed::alpha;
+using RunDriver::Mixed::beta;
+using RunDriver::Mixed::gothic;
+using RunDriver::Mixed::mincho;
+using RunDriver::Mixed::symbolic;
 Q_DECLARE_METATYPE(DialogDriver::Closer)
 
 namespace {
 
 const QString lineBreak = QStringLiteral("\r\n");
 
-const QString symbolic = QStringLiteral("Symbolic");
-const QString alpha = QStringLiteral("Alpha Sans");
-const QString beta = QStringLiteral("Beta Mono");
-const QString gothic = QStringLiteral("ゴシックA"); // fixed pitch
-const QString mincho = QStringLiteral("明朝B");     // proportional
 const QString vGothic = QLatin1Char('@') + gothic;
 const QString vMincho = QLatin1Char('@') + mincho;
-
-// Every direction and pitch of the SHIFTJIS class, and one family of each other class.
-std::vector<FabricatedFont> fixtureFonts()
-{
-    using RunDriver::font;
-    using RunDriver::verticalFont;
-    return {font(symbolic, SYMBOL_CHARSET),
-            font(alpha, ANSI_CHARSET),
-            font(beta, ANSI_CHARSET, FIXED_PITCH),
-            font(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
-            verticalFont(gothic, SHIFTJIS_CHARSET, FIXED_PITCH),
-            font(mincho, SHIFTJIS_CHARSET),
-            verticalFont(mincho, SHIFTJIS_CHARSET)};
-}
 
 const QMap<QString, int> categoryOf = {{symbolic, 0}, {alpha, 1},  {beta, 1},   {gothic, 2},
                                        {vGothic, 2},  {mincho, 2}, {vMincho, 2}};
@@ -311,7 +297,7 @@ class TestSettingsRun : public QObject
 private slots:
     void init()
     {
-        installFabricatedFonts(fixtureFonts());
+        installFabricatedFonts(RunDriver::mixedFonts());
         createForms();
         Form1->show();
         // The main window's class boxes act at once; SYMBOL too, so its settings show.
