@@ -38,6 +38,18 @@ public:
         qreal strikeScale = 1;
     };
 
+    // A face by its file and its index in the file, as a hash key.
+    struct Key
+    {
+        QByteArray file;
+        int index;
+        bool operator==(const Key &o) const { return index == o.index && file == o.file; }
+        friend size_t qHash(const Key &key, size_t seed)
+        {
+            return qHashMulti(seed, key.file, key.index);
+        }
+    };
+
     // At most capacity faces stay open, and the font tables HarfBuzz copied for them
     // (its shaping tables, and for "@" faces the outlines it measures) stay within
     // maxTableBytes, the face in use excepted; a table larger than largestTable is not
@@ -72,17 +84,6 @@ public:
     qint64 opened() const { return m_opened; }
 
 private:
-    struct Key
-    {
-        QByteArray file;
-        int index;
-        bool operator==(const Key &o) const { return index == o.index && file == o.file; }
-    };
-    friend size_t qHash(const Key &key, size_t seed)
-    {
-        return qHashMulti(seed, key.file, key.index);
-    }
-
     FT_Library library();
 
     FontHandles::Library m_library;

@@ -330,16 +330,7 @@ private:
         float passed = -1;
         float failed = std::numeric_limits<float>::infinity();
     };
-    struct FaceKey
-    {
-        QByteArray file;
-        int index;
-        bool operator==(const FaceKey &o) const { return index == o.index && file == o.file; }
-        friend size_t qHash(const FaceKey &k, size_t seed)
-        {
-            return qHashMulti(seed, k.file, k.index);
-        }
-    };
+    using FaceKey = FaceCache::Key;
 
     // The largest em, at the PDF's resolution, of each face in the book; the default
     // face's is the largest of all, since any line may fall back to it.
