@@ -110,24 +110,9 @@ Result runCommand(QStringList arguments, bool terminal = false)
     return result;
 }
 
-// Opens the dialog from the main window's menu and runs drive inside its modal loop.
-bool throughMenu(QAction *command, QDialog *dialog, const std::function<void()> &drive)
-{
-    bool closedByDrive = false;
-    QTimer::singleShot(0, dialog, [&] {
-        if (QTest::qWaitForWindowActive(dialog))
-            drive();
-        closedByDrive = !dialog->isVisible();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    command->trigger();
-    return closedByDrive;
-}
-
 void environment(const std::function<void()> &drive)
 {
-    QVERIFY(throughMenu(Form1->OptionMenuEnv, Form2, [&] {
+    QVERIFY(DialogDriver::throughCommand(Form1->OptionMenuEnv, Form2, [&] {
         drive();
         click(Form2->Button2);
     }));
@@ -135,7 +120,7 @@ void environment(const std::function<void()> &drive)
 
 void sampleTexts(const std::function<void()> &drive)
 {
-    QVERIFY(throughMenu(Form1->OptionMenuMessage, Form3, [&] {
+    QVERIFY(DialogDriver::throughCommand(Form1->OptionMenuMessage, Form3, [&] {
         drive();
         click(Form3->Button1);
     }));

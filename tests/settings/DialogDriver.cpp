@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 #include <QWhatsThis>
 
 #include "platform/core/Application.h"
@@ -19,6 +21,21 @@
 #include "platform/seams/Seams.h"
 
 namespace DialogDriver {
+
+bool throughCommand(QAction *command, QDialog *dialog, const std::function<void()> &drive)
+{
+    bool closedByDrive = false;
+    QTimer::singleShot(0, dialog, [&] {
+        if (QTest::qWaitForWindowActive(dialog))
+            drive();
+        closedByDrive = !dialog->isVisible();
+        // Never leave the command waiting in the loop.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    command->trigger();
+    return closedByDrive;
+}
 
 bool open(QDialog *dialog)
 {

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
+class QAction;
 class QDialog;
 class QLineEdit;
 class QRect;
@@ -15,6 +18,11 @@ namespace DialogDriver {
 
 // The ways a dialog is closed; every one of them runs its FormClose.
 enum class Closer { OkButton, CancelButton, EscapeKey, CloseBox, EnterOnCancel };
+
+// Triggers the command that opens the dialog and runs drive inside its modal loop, as
+// the user's clicks and keys would be handled; a dialog drive leaves open is rejected.
+// True when the dialog came up and drive closed it.
+bool throughCommand(QAction *command, QDialog *dialog, const std::function<void()> &drive);
 
 // Shows the dialog application-modal, as the main window does, and waits until it is
 // the active window. Returns false when it never became active.

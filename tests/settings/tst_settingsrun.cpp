@@ -267,17 +267,8 @@ void chooseDefaults(bool environment)
 bool throughMenu(bool environment, const std::function<void()> &drive)
 {
     QDialog *dialog = environment ? static_cast<QDialog *>(Form2) : Form3;
-    bool closedByDrive = false;
-    QTimer::singleShot(0, dialog, [&] {
-        if (QTest::qWaitForWindowActive(dialog))
-            drive();
-        closedByDrive = !dialog->isVisible();
-        // Never leave the command waiting in the loop.
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    (environment ? Form1->OptionMenuEnv : Form1->OptionMenuMessage)->trigger();
-    return closedByDrive;
+    return DialogDriver::throughCommand(
+        environment ? Form1->OptionMenuEnv : Form1->OptionMenuMessage, dialog, drive);
 }
 
 void closeDialog(bool environment, Closer closer)
