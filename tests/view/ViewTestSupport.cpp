@@ -12,6 +12,7 @@
 
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/seams/Seams.h"
 
 namespace {
 
@@ -85,6 +86,16 @@ QHash<QString, QByteArray> &faceFiles()
 TRichEdit::FaceData resolveFaceFile(const QString &faceName)
 {
     return fileFace(faceName, faceFiles().value(faceName));
+}
+
+std::unique_ptr<TRichEdit> fileFaceView()
+{
+    auto view = std::make_unique<TRichEdit>();
+    Seams::setFaceResolverHook(*view, resolveFaceFile);
+    view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+    view->resize(900, 500);
+    view->show();
+    return view;
 }
 
 QRect ink(const QImage &image, int top, int bottom, QRgb background)

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 #include "platform/view/RichEdit.h"
 
 // Faces the view tests use without depending on what is installed: the resolver gives
@@ -22,6 +24,10 @@ QHash<QString, QByteArray> &faceFiles();
 
 // A face resolver: the face drawn from its file in faceFiles(), as fileFace() gives it.
 TRichEdit::FaceData resolveFaceFile(const QString &faceName);
+
+// A 900 x 500 view, shown, whose faces resolveFaceFile() gives, its default face DejaVu
+// Sans Mono 9 pt.
+std::unique_ptr<TRichEdit> fileFaceView();
 
 // The rectangle of pixels in rows [top, bottom) that differ from the background.
 QRect ink(const QImage &image, int top, int bottom, QRgb background);

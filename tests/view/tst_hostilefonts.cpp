@@ -67,11 +67,7 @@ private slots:
 
     void init()
     {
-        m_view = std::make_unique<TRichEdit>();
-        Seams::setFaceResolverHook(*m_view, resolveFaceFile);
-        m_view->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
-        m_view->resize(900, 500);
-        m_view->show();
+        m_view = fileFaceView();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
     void cleanup() { m_view.reset(); }
