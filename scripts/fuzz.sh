@@ -34,7 +34,10 @@ while IFS= read -r target; do
     artifacts="$PWD/build-fuzz/artifacts/$name/"
     mkdir -p "$artifacts"
     log="${artifacts}fuzz.log"
-    if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    # A fixed seed (and Qt's hash seed) so that a run is repeatable: a slower machine
+    # runs a prefix of the same sequence. FUZZ_SEED=0 lets libFuzzer pick one.
+    if ! QT_HASH_SEED=0 "$target" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" \
+        -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
         status=1
         tail -n 60 "$log"

@@ -84,6 +84,9 @@ void renderEveryGlyph(const QByteArray &file, int index)
                       "coverage of the glyph's size");
                 const GlyphCache::Key key{face->id, int(std::lround(pixels * 64)), g.glyph,
                                           g.turned, qRgb(0, 0, 0)};
+                // Each glyph as a paint of its own: the cache keeps past its bound only
+                // what the paint in progress uses, so older images must make room.
+                glyphs.beginPaint();
                 glyphs.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
                 check(glyphs.bytes() <= glyphs.maxBytes() || glyphs.count() == 1,
                       "glyph cache within its bound");
