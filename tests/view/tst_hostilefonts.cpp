@@ -61,6 +61,10 @@ private slots:
         faceFiles().insert(QStringLiteral("Huge Strike"), hostile("sbix-huge.ttf"));
         faceFiles().insert(QStringLiteral("4000 Strike"), hostile("sbix-4000.ttf"));
         faceFiles().insert(QStringLiteral("Fine Strike"), hostile("sbix-fine.ttf"));
+        faceFiles().insert(QStringLiteral("Fine Bitmap"), hostile("cbdt-fine.ttf"));
+        faceFiles().insert(QStringLiteral("Huge Bitmap"), hostile("cbdt-huge.ttf"));
+        faceFiles().insert(QStringLiteral("Lying Bitmap"), hostile("cbdt-lying.ttf"));
+        faceFiles().insert(QStringLiteral("Slow Outline"), hostile("slow-cff.otf"));
         for (const QByteArray &file : faceFiles())
             QVERIFY2(QFile::exists(QFile::decodeName(file)), file.constData());
     }
@@ -85,6 +89,14 @@ private slots:
             << hostile("sbix-huge.ttf") << 0 << true;
         QTest::newRow("strike picture of 4,000 x 4,000") << hostile("sbix-4000.ttf") << 0 << true;
         QTest::newRow("strike picture of 14 x 14") << hostile("sbix-fine.ttf") << 0 << false;
+        QTest::newRow("colour bitmap of 255 x 255 at 1 ppem")
+            << hostile("cbdt-huge.ttf") << 0 << true;
+        // FreeType takes the size from the metrics, refuses a picture of another size
+        // and leaves the bitmap blank: 14 x 14, not 23,000 x 23,000.
+        QTest::newRow("colour bitmap's PNG claiming 23,000 x 23,000")
+            << hostile("cbdt-lying.ttf") << 0 << false;
+        QTest::newRow("colour bitmap of 14 x 14") << hostile("cbdt-fine.ttf") << 0 << false;
+        QTest::newRow("outline of 20,480 points") << hostile("many-points.otf") << 0 << false;
         QTest::newRow("ordinary box, line of 65,535 units") << hostile("tall.ttf") << 0 << false;
         QTest::newRow("ordinary box, advance of 30,000 units") << hostile("wide.ttf") << 0 << false;
         QTest::newRow("ordinary font") << sans << 0 << false;
@@ -336,6 +348,74 @@ private slots:
         grab(*m_view);
         grab(*m_view);
         QCOMPARE(layout->glyphsRendered(), rendered);
+    }
+
+    void colourBitmapLines_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<bool>("ownFace");
+        QTest::newRow("14 x 14 at 16 ppem, scaled") << QStringLiteral("Fine Bitmap") << true;
+        QTest::newRow("255 x 255 at 1 ppem") << QStringLiteral("Huge Bitmap") << false;
+    }
+    // A colour bitmap face (CBDT) draws its lines in its own colours at every size, its
+    // strike scaled to the size; one whose strike would scale past the limit draws them
+    // in the default face, in the text's colour, with no red.
+    void colourBitmapLines()
+    {
+        QFETCH(QString, face);
+        QFETCH(bool, ownFace);
+        const QList<int> sizes{8, 12, 30, 60};
+        for (int points : sizes)
+            writeLine(*m_view, QStringLiteral("AZaz"), face, points, 20);
+        m_view->setCursorWidth(0);
+        const QImage image = grab(*m_view);
+        BookLayout *layout = m_view->bookLayout();
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        for (int line = 0; line < int(sizes.size()); ++line) {
+            QCOMPARE(layout->drawsInDefaultFace(line), !ownFace);
+            const QRectF row =
+                layout->blockBoundingRect(m_view->document()->findBlockByNumber(line));
+            const QRect marks = ink(image, int(row.top()), int(row.bottom()), base);
+            QVERIFY2(!marks.isNull(), qPrintable(QString::number(line)));
+            int red = 0;
+            for (int y = marks.top(); y <= marks.bottom(); ++y) {
+                for (int x = marks.left(); x <= marks.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    red += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+                }
+            }
+            if (ownFace) {
+                // Four glyphs of about an em each.
+                const qreal em = FaceCache::pixelSize(sizes.at(line), m_view->logicalDpiY());
+                QVERIFY2(red > 2 * em * em,
+                         qPrintable(QStringLiteral("%1: %2").arg(line).arg(red)));
+            } else {
+                QCOMPARE(red, 0);
+            }
+        }
+    }
+
+    // A face whose every glyph takes FreeType some 400 ms (CFF subroutines that move the
+    // pen millions of times) is taken for slow at its first glyph: its lines at every
+    // size fall back, and no paint after renders any more of it.
+    void slowOutlineFallsBack()
+    {
+        const qint64 start = ProcessorTime::processorMs();
+        for (int points : {8, 12, 30, 60})
+            writeLine(*m_view, QStringLiteral("Slow AZaz09"), QStringLiteral("Slow Outline"),
+                      points, 20);
+        grab(*m_view);
+        const qint64 firstPaint = ProcessorTime::processorMs() - start;
+        BookLayout *layout = m_view->bookLayout();
+        QVERIFY(layout->isSlowFace(hostile("slow-cff.otf"), 0));
+        grab(*m_view);
+        for (int line = 0; line < 4; ++line)
+            QVERIFY2(layout->drawsInDefaultFace(line), qPrintable(QString::number(line)));
+        const qint64 rendered = layout->glyphsRendered();
+        QTest::keyClick(m_view->viewport(), Qt::Key_End, Qt::ControlModifier);
+        grab(*m_view);
+        QCOMPARE(layout->glyphsRendered(), rendered);
+        qInfo("lines and first paint: %lld ms of processor time", firstPaint);
     }
 
     // The glyph images a paint uses stay until it is done, past the cache's bound, and
