@@ -6,6 +6,7 @@
 #include "OrbelainVersion.h"
 #include "platform/core/Translations.h"
 #include "platform/fonts/FontSubstitutes.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "resources/WindowIcon.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
@@ -34,6 +35,11 @@ std::unique_ptr<QSettings> keepQtSettingsInMemory()
 Started startProgram()
 {
     Started started;
+    // Before anything asks fontconfig (the substitutions below, Qt's font database), which
+    // would load it without the guard against named pipes. Should this fail, fontconfig
+    // loads itself at the first question, as it would have.
+    if (!loadFontconfig())
+        qWarning("fontconfig: the configuration could not be loaded");
     // Before any dialog exists.
     started.qtSettings = keepQtSettingsInMemory();
     QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));

@@ -314,7 +314,7 @@ bool InstalledFonts::changed(bool filesStale)
     }
     m_lastCheck = now;
     if (interval > 0 && !FcConfigUptoDate(nullptr)) {
-        if (reloadFontconfig())
+        if (loadFontconfig())
             rebuild = true;
         // else the old configuration stays, and so does the index
     }

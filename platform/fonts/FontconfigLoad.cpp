@@ -116,7 +116,7 @@ std::vector<QByteArray> irregularFontFiles(const std::vector<QByteArray> &folder
     return found;
 }
 
-bool reloadFontconfig()
+bool loadFontconfig()
 {
     FcConfig *config = FcInitLoadConfig();
     if (!config)

@@ -4,13 +4,15 @@
 
 #include <vector>
 
-// Fontconfig's configuration and fonts loaded afresh, as FcInitReinitialize() does, but
-// safe against font folders that hold files that are not regular files: fontconfig opens
-// every name a folder lists when it rescans it, and the open() of a named pipe with no
-// writer never returns. Such pipes are found first; while fontconfig rescans, each is
-// opened for writing now and then and closed at once, so that its reader sees an empty
-// file and goes on. False, with the old configuration kept, when loading failed.
-bool reloadFontconfig();
+// Fontconfig's configuration and fonts loaded afresh and made current, as FcInit() and
+// FcInitReinitialize() do, but safe against font folders that hold files that are not
+// regular files: fontconfig opens every name a folder lists when it rescans it, and the
+// open() of a named pipe with no writer never returns. Such pipes are found first; while
+// fontconfig rescans, each is opened for writing now and then and closed at once, so that
+// its reader sees an empty file and goes on. Start-up calls it before anything reads
+// fontconfig (which would load it unguarded), a refresh when the fonts changed. False,
+// with the old configuration kept (or none yet), when loading failed.
+bool loadFontconfig();
 
 // The entries below the folders (and their subfolders, links followed) that are neither
 // regular files nor folders, as fontconfig would try to read them.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "shell/CommandLine.h"
 
 namespace {
@@ -20,19 +22,23 @@ struct Run
     QString err;
 };
 
-// No display of any kind: neither X, nor Wayland, nor a platform chosen for Qt.
-Run runProgram(const QStringList &arguments, const QString &folder = QString())
+// No display of any kind: neither X, nor Wayland, nor a platform chosen for Qt. A run
+// still going after timeoutMs is killed and reported with exit code -1.
+Run runProgram(const QStringList &arguments, const QString &folder = QString(),
+               const QProcessEnvironment &extra = QProcessEnvironment(), int timeoutMs = 60000)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
     process.start(QStringLiteral(ORBELAIN_EXECUTABLE), arguments);
     Run run;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -152,6 +158,39 @@ private slots:
             QVERIFY2((QStringList{"fixed", "proportional", "-"}).contains(f[3]), qPrintable(line));
             QVERIFY2(QFileInfo(f[4]).isFile(), qPrintable(line));
         }
+    }
+
+    // Fontconfig's first load, at start-up, scans a font folder it has no cache of: named
+    // pipes there (one behind a link, one in a subfolder) hold neither it nor the list,
+    // and the font beside them is listed.
+    void startUpPassesPipesInFontFolders()
+    {
+        const QString fonts = dir.filePath(QStringLiteral("pipes/fonts"));
+        QVERIFY(QDir().mkpath(fonts + QStringLiteral("/sub")));
+        QVERIFY(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                            fonts + QStringLiteral("/sans.ttf")));
+        for (const char *pipe : {"/pipe.ttf", "/sub/pipe.otf"})
+            QCOMPARE(::mkfifo(QFile::encodeName(fonts + QLatin1String(pipe)).constData(), 0644), 0);
+        QVERIFY(
+            QFile::link(fonts + QStringLiteral("/pipe.ttf"), fonts + QStringLiteral("/link.ttf")));
+        const QString conf = dir.filePath(QStringLiteral("pipes/fonts.conf"));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                   "<fontconfig>\n  <dir>" +
+                   QFile::encodeName(fonts) + "</dir>\n  <cachedir>" +
+                   QFile::encodeName(dir.filePath(QStringLiteral("pipes/cache"))) +
+                   "</cachedir>\n</fontconfig>\n");
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+        const Run r = runProgram({"--list"}, QString(), environment, 20000);
+        QVERIFY2(r.exitCode != -1, "still blocked after 20 s");
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("DejaVu Sans\t")), qPrintable(r.out));
+        QVERIFY2(lines.first().endsWith(QStringLiteral("/sans.ttf")), qPrintable(r.out));
     }
 
     void bookIsWrittenWithoutDisplay()

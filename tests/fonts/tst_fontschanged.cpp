@@ -398,7 +398,7 @@ void TestFontsChanged::fontconfigPassesPipes()
     bool loaded = false;
     {
         const FontTest::Watchdog watchdog(30, "fontconfig reading a named pipe");
-        loaded = reloadFontconfig();
+        loaded = loadFontconfig();
     }
     QStringList families;
     if (FcFontSet *set = FcConfigGetFonts(nullptr, FcSetSystem)) {
@@ -411,7 +411,7 @@ void TestFontsChanged::fontconfigPassesPipes()
         }
     }
     qputenv("FONTCONFIG_FILE", before);
-    QVERIFY(reloadFontconfig());
+    QVERIFY(loadFontconfig());
     QVERIFY(loaded);
     families.sort();
     QCOMPARE(families, QStringList({benchName(200), benchName(201)}));
