@@ -28,19 +28,70 @@ void releaseSlot(FT_Face face)
     FT_Load_Glyph(face, FT_UInt(face->num_glyphs), FT_LOAD_DEFAULT);
 }
 
+int faceLimit(FT_Face face, qreal scale)
+{
+    return sideLimit(face->size ? face->size->metrics.y_ppem * scale : 0);
+}
+
+bool boxWithinLimit(const FT_BBox &box, int limit)
+{
+    const qint64 width = ((qint64(box.xMax) + 63) >> 6) - (qint64(box.xMin) >> 6);
+    const qint64 height = ((qint64(box.yMax) + 63) >> 6) - (qint64(box.yMin) >> 6);
+    return width <= limit && height <= limit;
+}
+
+// A colour glyph made of layers is rendered by FreeType into one picture as large as all
+// its layers together: every layer's outline must stay within the limit, and their union
+// too (layers far apart make a huge picture of small ones). A glyph of more layers than
+// any real colour font uses is refused. Leaves the slot loaded with something else.
+constexpr int mostLayers = 1024;
+
+bool layersWithinLimits(FT_Face face, FT_UInt glyph, qreal scale)
+{
+    const int limit = faceLimit(face, scale);
+    FT_LayerIterator iterator{};
+    FT_UInt layer = 0;
+    FT_UInt colour = 0;
+    FT_BBox all{0, 0, 0, 0};
+    bool any = false;
+    int count = 0;
+    while (FT_Get_Color_Glyph_Layer(face, glyph, &layer, &colour, &iterator)) {
+        if (++count > mostLayers)
+            return false;
+        if (layer >= FT_UInt(face->num_glyphs))
+            continue; // FreeType skips it too
+        if (FT_Load_Glyph(face, layer, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue; // a layer that does not load draws nothing
+        if (face->glyph->outline.n_points == 0)
+            continue;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        if (!any) {
+            all = box;
+            any = true;
+        } else {
+            all.xMin = std::min(all.xMin, box.xMin);
+            all.yMin = std::min(all.yMin, box.yMin);
+            all.xMax = std::max(all.xMax, box.xMax);
+            all.yMax = std::max(all.yMax, box.yMax);
+        }
+        if (!boxWithinLimit(all, limit))
+            return false;
+    }
+    return true;
+}
+
 // Whether the glyph just loaded into the slot stays within the limits once rendered and
 // scaled, judged from its outline's box or its bitmap's header alone.
 bool withinLimits(FT_Face face, qreal scale)
 {
     const FT_GlyphSlot slot = face->glyph;
-    const qreal em = face->size ? face->size->metrics.y_ppem * scale : 0;
-    const int limit = sideLimit(em);
+    const int limit = faceLimit(face, scale);
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
-        const qint64 width = ((qint64(box.xMax) + 63) >> 6) - (qint64(box.xMin) >> 6);
-        const qint64 height = ((qint64(box.yMax) + 63) >> 6) - (qint64(box.yMin) >> 6);
-        return width <= limit && height <= limit;
+        return boxWithinLimit(box, limit);
     }
     if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
         const qint64 width = slot->bitmap.width;
@@ -151,6 +202,10 @@ bool renderGlyph(FT_Face face, FT_UInt glyph, GlyphBitmap &out, qreal scale, QRg
     // Light hinting moves outlines only vertically: the glyphs keep the advances the
     // shaper gave them. Colour glyphs come in their colours.
     const FT_Int32 flags = FT_LOAD_TARGET_LIGHT | FT_LOAD_COLOR;
+    if (FT_HAS_COLOR(face) && !layersWithinLimits(face, glyph, scale)) {
+        releaseSlot(face);
+        return false;
+    }
     // First the outline, or only the bitmap's metrics (a PNG's header) in a face with
     // strikes, so that a glyph too large is refused before its bitmap is allocated.
     const bool strikes = FT_HAS_FIXED_SIZES(face);

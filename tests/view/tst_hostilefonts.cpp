@@ -96,6 +96,11 @@ private slots:
         QTest::newRow("colour bitmap's PNG claiming 23,000 x 23,000")
             << hostile("cbdt-lying.ttf") << 0 << false;
         QTest::newRow("colour bitmap of 14 x 14") << hostile("cbdt-fine.ttf") << 0 << false;
+        QTest::newRow("colour layer of 46,000 units on an ordinary base glyph")
+            << hostile("colr-big.ttf") << 0 << true;
+        QTest::newRow("colour layers of ordinary boxes 23,000 units apart")
+            << hostile("colr-apart.ttf") << 0 << true;
+        QTest::newRow("colour layers within the em") << hostile("colr-fine.ttf") << 0 << false;
         QTest::newRow("outline of 20,480 points") << hostile("many-points.otf") << 0 << false;
         QTest::newRow("ordinary box, line of 65,535 units") << hostile("tall.ttf") << 0 << false;
         QTest::newRow("ordinary box, advance of 30,000 units") << hostile("wide.ttf") << 0 << false;
