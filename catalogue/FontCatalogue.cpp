@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/core/Cp932.h"
-#include "samplebook/Unit5.h"
-#include "settings/Unit2.h"
-#include "shell/Unit1.h"
+#include "platform/core/ListBox.h"
+
+static_assert(settingsClassCount == charsetCategoryCount);
 
 namespace {
 
@@ -29,21 +29,21 @@ bool hasSymbolBit(BYTE charSet)
     return (charSet & 0x02) != 0;
 }
 
-bool passesDirectionFilter(const ENUMLOGFONT &elf)
+bool passesDirectionFilter(Direction direction, const ENUMLOGFONT &elf)
 {
-    if (Form2->directionBoth())
+    if (direction == Direction::Both)
         return true;
     const bool vertical = elf.elfFullName[0] == '@';
-    if (Form2->directionHorizontal())
+    if (direction == Direction::Horizontal)
         return !vertical;
     return vertical;
 }
 
-bool passesPitchFilter(const LOGFONT &lf)
+bool passesPitchFilter(Pitch pitch, const LOGFONT &lf)
 {
-    if (Form2->pitchBoth())
+    if (pitch == Pitch::Both)
         return true;
-    if (Form2->pitchFixed())
+    if (pitch == Pitch::Fixed)
         return (lf.lfPitchAndFamily & FIXED_PITCH) != 0;
     return (lf.lfPitchAndFamily & VARIABLE_PITCH) != 0;
 }
@@ -57,46 +57,54 @@ QString faceNameOf(const LOGFONT &lf)
 
 } // namespace
 
-int FontListProc(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *, int fontType, std::intptr_t)
+bool familyAdmitted(const Admission &admission, const ENUMLOGFONT &elf, int fontType)
 {
     if (!isTrueType(fontType))
-        return 1;
-    const LOGFONT &lf = elf->elfLogFont;
+        return false;
+    const LOGFONT &lf = elf.elfLogFont;
     const BYTE cs = lf.lfCharSet;
     bool admitted = false;
 
-    if (Form1->CheckBoxSHIFTJIS->isChecked() && hasHighBit(cs)) {
+    if (admission.classes.at(shiftJisCategory) && hasHighBit(cs)) {
         // A face of the wrong direction is left out whatever the other classes say.
-        if (!passesDirectionFilter(*elf))
-            return 1;
-        admitted = passesPitchFilter(lf);
+        if (!passesDirectionFilter(admission.direction, elf))
+            return false;
+        admitted = passesPitchFilter(admission.pitch, lf);
     }
-    if (Form1->CheckBoxSYMBOL->isChecked() && hasSymbolBit(cs))
+    if (admission.classes.at(symbolCategory) && hasSymbolBit(cs))
         admitted = true;
-    if (Form1->CheckBoxANSI->isChecked() && cs == ANSI_CHARSET)
+    if (admission.classes.at(ansiCategory) && cs == ANSI_CHARSET)
         admitted = true;
+    return admitted;
+}
 
-    if (admitted)
-        Form1->ListBox1->addSorted(faceNameOf(lf));
+int FontListProc(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *, int fontType,
+                 std::intptr_t userValue)
+{
+    const auto *listing = reinterpret_cast<const FamilyListing *>(userValue);
+    if (familyAdmitted(listing->admission, *elf, fontType))
+        listing->list->addSorted(faceNameOf(elf->elfLogFont));
     return 1;
 }
 
-int FontCategoryProc(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *, int fontType, std::intptr_t)
+int FontCategoryProc(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *, int fontType,
+                     std::intptr_t userValue)
 {
     if (!isTrueType(fontType))
         return 1;
+    auto *target = reinterpret_cast<CharsetCategory *>(userValue);
     const BYTE cs = elf->elfLogFont.lfCharSet;
     // Later hits override earlier ones.
     if (hasSymbolBit(cs))
-        SetFontCategory(Form5, symbolCategory);
+        SetFontCategory(target, symbolCategory);
     if (cs == ANSI_CHARSET)
-        SetFontCategory(Form5, ansiCategory);
+        SetFontCategory(target, ansiCategory);
     if (hasHighBit(cs))
-        SetFontCategory(Form5, shiftJisCategory);
+        SetFontCategory(target, shiftJisCategory);
     return 0;
 }
 
-void SetFontCategory(TForm5 *form, int category)
+void SetFontCategory(CharsetCategory *target, CharsetCategory category)
 {
-    form->FontCategory = category;
+    *target = category;
 }

@@ -3,10 +3,11 @@
 #include "samplebook/RunCommand.h"
 
 #include "catalogue/FontCatalogue.h"
+#include "platform/core/ListBox.h"
 #include "platform/view/RichEdit.h"
+#include "samplebook/BookWindow.h"
 #include "samplebook/ScreenDc.h"
 #include "samplebook/Unit5.h"
-#include "shell/Unit1.h"
 
 namespace {
 
@@ -25,33 +26,37 @@ private:
 };
 
 // A fresh family list from one enumeration pass, and an empty view.
-void listFamilies(TForm1 *form)
+void listFamilies(BookWindow &window, const Admission &admission)
 {
-    form->ListBox1->clear();
-    form->RichEdit1->clearAll();
-    form->RichEdit1->setParaFirstIndent(0);
-    form->RichEdit1->setParaLeftIndent(0);
+    TRichEdit *view = window.bookView();
+    window.familyList()->clear();
+    view->clearAll();
+    view->setParaFirstIndent(0);
+    view->setParaLeftIndent(0);
+    FamilyListing listing{admission, window.familyList()};
     ScreenDc dc;
-    EnumFontFamiliesA(dc.get(), nullptr, FontListProc, 0);
+    EnumFontFamiliesA(dc.get(), nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
 }
 
 } // namespace
 
-void TForm1::RunMenuRunClick()
+void runBookCommand(const RunSettings &settings)
 {
-    listFamilies(this);
+    TRichEdit *view = Form5->bookWindow().bookView();
+    listFamilies(Form5->bookWindow(), settings.admission);
     {
-        ViewUpdateScope update(RichEdit1);
-        Form5->exec();
-        RichEdit1->setSelStart(0);
+        ViewUpdateScope update(view);
+        Form5->runBook(settings);
+        view->setSelStart(0);
     }
-    RichEdit1->setFocus();
+    view->setFocus();
 }
 
-void listFamiliesWithoutDialog(const std::function<bool(const QString &family)> &keep)
+void listFamiliesWithoutDialog(const RunSettings &settings,
+                               const std::function<bool(const QString &family)> &keep)
 {
-    listFamilies(Form1);
-    TListBox *list = Form1->ListBox1;
+    listFamilies(Form5->bookWindow(), settings.admission);
+    TListBox *list = Form5->bookWindow().familyList();
     if (!keep)
         return;
     for (int row = list->count() - 1; row >= 0; --row) {
@@ -60,9 +65,10 @@ void listFamiliesWithoutDialog(const std::function<bool(const QString &family)> 
     }
 }
 
-void runWithoutDialog()
+void runWithoutDialog(const RunSettings &settings)
 {
-    Form1->RichEdit1->beginUpdate();
-    Form5->runWithoutShowing();
-    Form1->RichEdit1->setSelStart(0);
+    TRichEdit *view = Form5->bookWindow().bookView();
+    view->beginUpdate();
+    Form5->runWithoutShowing(settings);
+    view->setSelStart(0);
 }

@@ -1,8 +1,9 @@
 #include "samplebook/SampleBookWriter.h"
 
 #include "platform/core/Cp932.h"
+#include "platform/core/ListBox.h"
 #include "platform/view/RichEdit.h"
-#include "shell/Unit1.h"
+#include "samplebook/BookWindow.h"
 
 namespace {
 
@@ -12,26 +13,26 @@ constexpr int headingIndent = 0;
 constexpr int sampleIndent = 20;
 
 template <typename FaceName>
-void addLine(TForm1 *form, const QString &text, FaceName faceName, int size, int indent)
+void addLine(BookWindow *form, const QString &text, FaceName faceName, int size, int indent)
 {
     // The line, its size, its face and its paragraphs' indents in one edit of the view;
     // the caret ends at the start of the line, nothing selected. A Unicode view cannot
     // hold half a character, so the cut of the face name keeps whole characters.
-    form->RichEdit1->appendFormattedLine(text, size, Cp932::leftBytes(faceName(), maxFaceNameBytes),
-                                         indent, indent);
+    form->bookView()->appendFormattedLine(
+        text, size, Cp932::leftBytes(faceName(), maxFaceNameBytes), indent, indent);
 }
 
 } // namespace
 
-void AddHeadingLine(TForm1 *form, const QString &text, const QString &faceName, int size)
+void AddHeadingLine(BookWindow *form, const QString &text, const QString &faceName, int size)
 {
     addLine(
         form, text, [&] { return faceName; }, size, headingIndent);
 }
 
-void AddSampleLine(TForm1 *form, int index, const QString &text, int size)
+void AddSampleLine(BookWindow *form, int index, const QString &text, int size)
 {
     // The family's name is read from the list when the face is set.
     addLine(
-        form, text, [&] { return form->ListBox1->itemText(index); }, size, sampleIndent);
+        form, text, [&] { return form->familyList()->itemText(index); }, size, sampleIndent);
 }

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-class TForm1;
+class BookWindow;
 
 // Appends the heading line of a family to the main window's view: text set in faceName
 // at size points, both indents 0. Afterwards nothing is selected and the caret stands at
 // the start of the new line.
-void AddHeadingLine(TForm1 *form, const QString &text, const QString &faceName, int size);
+void AddHeadingLine(BookWindow *form, const QString &text, const QString &faceName, int size);
 
 // Appends one sample line: text set in the family at row index of the family list, at
 // size points, both indents 20 pt.
-void AddSampleLine(TForm1 *form, int index, const QString &text, int size);
+void AddSampleLine(BookWindow *form, int index, const QString &text, int size);

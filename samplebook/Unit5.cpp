@@ -15,15 +15,14 @@
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
 #include "platform/core/Handler.h"
+#include "platform/core/ListBox.h"
 #include "platform/core/ModalWindow.h"
 #include "platform/core/SysUtils.h"
 #include "platform/fonts/FontIndex.h"
 #include "resources/WindowIcon.h"
+#include "samplebook/BookWindow.h"
 #include "samplebook/SampleBookWriter.h"
 #include "samplebook/ScreenDc.h"
-#include "settings/Unit2.h"
-#include "settings/Unit3.h"
-#include "shell/Unit1.h"
 #include "styles/TextFit.h"
 #include "styles/WindowPlacement.h"
 
@@ -39,57 +38,46 @@ const QString okCaption = QStringLiteral("&OK");
 const QString standardHeadingFace = FontIndex::proportionalInterfaceFace();
 constexpr int standardHeadingSize = 12;
 
-static_assert(TForm2::headingClassCount == charsetCategoryCount);
-static_assert(TForm3::sampleClassCount == charsetCategoryCount);
+static_assert(settingsClassCount == charsetCategoryCount);
 
 // What a run writes: per charset category, the sample text and the heading font.
-struct RunSettings
+struct RunTables
 {
     std::array<QString, charsetCategoryCount> sampleTexts;
     std::array<QString, charsetCategoryCount> headingFaces;
     std::array<int, charsetCategoryCount> headingSizes{};
 };
 
-QString chosenText(CharsetCategory c)
+// A heading size that is not a whole number fails here, before any family is written.
+RunTables runTables(const RunSettings &settings)
 {
-    const TForm3::SampleControls sample = Form3->sampleControls(c);
-    return sample.standard->isChecked() ? sample.standardText->text() : sample.customText->text();
-}
+    RunTables t;
+    t.sampleTexts[symbolCategory] = settings.sampleTexts.at(symbolCategory);
+    t.sampleTexts[ansiCategory] = settings.sampleTexts.at(ansiCategory);
+    if (settings.ansiAhead)
+        t.sampleTexts[shiftJisCategory] = t.sampleTexts[ansiCategory] + QStringLiteral("\r\n");
+    t.sampleTexts[shiftJisCategory] += settings.sampleTexts.at(shiftJisCategory);
 
-RunSettings readRunSettings()
-{
-    RunSettings s;
-    s.sampleTexts[symbolCategory] = chosenText(symbolCategory);
-    s.sampleTexts[ansiCategory] = chosenText(ansiCategory);
-    if (Form2->ansiAhead())
-        s.sampleTexts[shiftJisCategory] = s.sampleTexts[ansiCategory] + QStringLiteral("\r\n");
-    s.sampleTexts[shiftJisCategory] += chosenText(shiftJisCategory);
-
-    s.headingFaces.fill(standardHeadingFace);
-    s.headingSizes.fill(standardHeadingSize);
-    Form2->fillFontLists(); // a list never shown yet is still empty
+    t.headingFaces.fill(standardHeadingFace);
+    t.headingSizes.fill(standardHeadingSize);
     for (int c = 0; c < charsetCategoryCount; ++c) {
-        const TForm2::HeadingControls heading = Form2->headingControls(c);
-        if (!heading.specified->isChecked())
+        const std::optional<HeadingChoice> &heading = settings.headings.at(c);
+        if (!heading)
             continue;
-        // No selected item gives an empty face name.
-        s.headingFaces[c] = heading.face->itemText(heading.face->currentIndex());
-        s.headingSizes[c] = strToInt(heading.size->text());
+        t.headingFaces.at(c) = heading->face;
+        t.headingSizes.at(c) = strToInt(heading->size);
     }
-    return s;
+    return t;
 }
 
 // Writes the family's heading line and a sample line per ticked size.
-void writeFamily(int index, const QString &name, const RunSettings &s, CharsetCategory c)
+void writeFamily(BookWindow *book, int index, const QString &name, const RunSettings &settings,
+                 const RunTables &t, CharsetCategory c)
 {
-    AddHeadingLine(Form1, name, s.headingFaces.at(c), s.headingSizes.at(c));
-    const std::array<std::pair<const QCheckBox *, int>, 4> sizes = {{{Form1->CheckBox8pt, 8},
-                                                                     {Form1->CheckBox12pt, 12},
-                                                                     {Form1->CheckBox30pt, 30},
-                                                                     {Form1->CheckBox60pt, 60}}};
-    for (const auto &[box, points] : sizes) {
-        if (box->isChecked())
-            AddSampleLine(Form1, index, s.sampleTexts.at(c), points);
+    AddHeadingLine(book, name, t.headingFaces.at(c), t.headingSizes.at(c));
+    for (size_t s = 0; s < sampleSizes.size(); ++s) {
+        if (settings.sizes.at(s))
+            AddSampleLine(book, index, t.sampleTexts.at(c), sampleSizes.at(s));
     }
 }
 
@@ -121,7 +109,7 @@ public:
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+TForm5::TForm5(BookWindow &book, QWidget *parent) : QDialog(parent), m_book(book)
 {
     setupUi(this);
     // A dialog border without title-bar buttons: no system menu, no close box.
@@ -172,20 +160,27 @@ void TForm5::startRun()
     }
 }
 
-void TForm5::runWithoutShowing()
+void TForm5::runBook(const RunSettings &settings)
 {
+    m_settings = settings;
+    exec();
+}
+
+void TForm5::runWithoutShowing(const RunSettings &settings)
+{
+    m_settings = settings;
     const QScopedValueRollback<bool> running(m_running, true);
     FormActivate();
 }
 
 void TForm5::FormActivate()
 {
-    const int count = Form1->ListBox1->count();
+    const int count = m_book.familyList()->count();
     Application()->setScreenCursor(crHourGlass);
     setStateText(writingText);
     Button1->setText(cancelCaption);
     ProgressBar1->setValue(0);
-    Form1->showBookWriting(count);
+    m_book.showBookWriting(count);
     pumpMessages(0);
 
     runFamilies(count);
@@ -193,7 +188,7 @@ void TForm5::FormActivate()
 
 void TForm5::runFamilies(int count)
 {
-    const RunSettings settings = readRunSettings();
+    const RunTables tables = runTables(m_settings);
 
     CancelRequested = false;
     // The whole count: a bar of 16-bit values would wrap past 65,535 families.
@@ -202,15 +197,16 @@ void TForm5::runFamilies(int count)
     try {
         for (int i = 0; i < count; ++i) {
             FontCategory = symbolCategory;
-            const QString name = Form1->ListBox1->itemText(i);
+            const QString name = m_book.familyList()->itemText(i);
             const QByteArray nameBytes = Cp932::fromUnicode(name);
-            EnumFontFamiliesA(dc.get(), nameBytes.constData(), FontCategoryProc, 0);
-            writeFamily(i, name, settings, FontCategory);
+            EnumFontFamiliesA(dc.get(), nameBytes.constData(), FontCategoryProc,
+                              reinterpret_cast<std::intptr_t>(&FontCategory));
+            writeFamily(&m_book, i, name, m_settings, tables, FontCategory);
             ProgressBar1->setValue(i + 1);
             pumpMessages(i + 1);
             if (CancelRequested) {
                 dc.release();
-                Form1->showBookStopped();
+                m_book.showBookStopped();
                 return;
             }
         }
@@ -221,12 +217,12 @@ void TForm5::runFamilies(int count)
         Application()->setScreenCursor(crDefault);
         setStateText(cancelText);
         Button1->setText(okCaption);
-        Form1->showBookStopped();
+        m_book.showBookStopped();
         throw;
     }
     dc.release();
     setStateText(finishedText);
-    Form1->showBookFinished();
+    m_book.showBookFinished();
     Button1->setText(okCaption);
     Application()->setScreenCursor(crDefault);
 }

@@ -4,18 +4,21 @@
 
 #include <functional>
 
+#include "settings/RunSettings.h"
 #include "ui_Unit5.h"
 
+class BookWindow;
 class QCloseEvent;
 class QShowEvent;
 
 // The progress dialog of the Run command. Its activation is the generation run: it
-// writes the sample book family by family and lets Button1 stop it between two families.
+// writes the sample book family by family into the window it was made for, with the
+// settings the Run command handed it, and lets Button1 stop it between two families.
 class TForm5 : public QDialog, public Ui::TForm5
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
+    explicit TForm5(BookWindow &book, QWidget *parent = nullptr);
 
     // CharsetCategory of the family being written; FontCategoryProc stores it.
     int FontCategory = 0;
@@ -27,8 +30,12 @@ public:
     void Button1Click();
     void FormClose();
 
+    // Shows the dialog modally; its showing runs with these settings.
+    void runBook(const RunSettings &settings);
     // The generation run on the hidden dialog (the command line's book).
-    void runWithoutShowing();
+    void runWithoutShowing(const RunSettings &settings);
+
+    BookWindow &bookWindow() const { return m_book; }
 
     // True from the showing until the generation run has returned.
     bool runInProgress() const { return m_runPending || m_running; }
@@ -55,6 +62,9 @@ private:
     // The state line, kept whole in whatever face draws it.
     void setStateText(const QString &text);
 
+    BookWindow &m_book;
+    // The settings of the run, as the Run command last handed them.
+    RunSettings m_settings;
     bool m_runPending = false;
     bool m_running = false;
     bool m_closeRequested = false;

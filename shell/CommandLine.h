@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+#include "settings/RunSettings.h"
+
 // The program's command line. With no argument but Qt's own the windows open as always;
 // -o FILE builds the book without a window and --list prints the families a book would
 // hold. Parsing needs no application object, so --help and --version work anywhere.
@@ -22,12 +24,13 @@ enum class Action {
     Error,   // print error and usageLine() to standard error, exit 2
 };
 
-enum class Direction { Horizontal, Vertical, Both };
-enum class Pitch { Fixed, Proportional, Both };
+// The filters and sizes the windows offer.
+using ::Direction;
+using ::Pitch;
 enum class Format { Rtf, Pdf };
 
-constexpr int classCount = 3; // SYMBOL, ANSI, SHIFTJIS, in the order of their numbers
-constexpr std::array<int, 4> bookSizes = {8, 12, 30, 60};
+constexpr int classCount = settingsClassCount; // SYMBOL, ANSI, SHIFTJIS, by class number
+constexpr std::array<int, 4> bookSizes = sampleSizes;
 // The environment dialog commits heading sizes from 8 to 99 (two digits).
 constexpr int smallestHeadingSize = 8;
 constexpr int largestHeadingSize = 99;

@@ -59,7 +59,7 @@ void createForms()
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form4 = new TForm4;
-    Form5 = new TForm5;
+    Form5 = new TForm5(*Form1);
 }
 
 void destroyForms()

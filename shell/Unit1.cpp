@@ -22,8 +22,10 @@
 #include "platform/help/HelpKeys.h"
 #include "platform/help/WinHelp.h"
 #include "resources/WindowIcon.h"
+#include "samplebook/RunCommand.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
+#include "shell/RunSettingsReader.h"
 #include "shell/Unit4.h"
 #include "styles/GroupBoxStyle.h"
 #include "styles/TextFit.h"
@@ -305,6 +307,11 @@ void TForm1::EditMenuDeleteClick()
 void TForm1::EditMenuSelectAllClick()
 {
     RichEdit1->selectAllText();
+}
+
+void TForm1::RunMenuRunClick()
+{
+    runBookCommand(readRunSettings());
 }
 
 void TForm1::OptionMenuEnvClick()

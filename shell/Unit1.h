@@ -3,13 +3,14 @@
 #include <QMainWindow>
 
 #include "platform/core/SaveDialog.h"
+#include "samplebook/BookWindow.h"
 #include "ui_Unit1.h"
 
 class QMenu;
 
 // The main window: the class and size check boxes, the sample book view, the hidden
-// family list, the status line and the menus.
-class TForm1 : public QMainWindow, public Ui::TForm1
+// family list, the status line and the menus. The run writes the book into it.
+class TForm1 : public QMainWindow, public Ui::TForm1, public BookWindow
 {
     Q_OBJECT
 public:
@@ -28,12 +29,14 @@ public:
     QString hint() const;
     void setHint(const QString &text);
 
+    TRichEdit *bookView() const override { return RichEdit1; }
+    TListBox *familyList() const override { return ListBox1; }
+
     // The window's hint and the status line in each state of the book.
     void showNoBook();
-    void showBookWriting(int familyCount);
-    // Stopped by the user or by an error; what was written stays.
-    void showBookStopped();
-    void showBookFinished();
+    void showBookWriting(int familyCount) override;
+    void showBookStopped() override;
+    void showBookFinished() override;
 
     void FormCreate();
     void FileMenuSaveAsClick();
@@ -41,8 +44,8 @@ public:
     void EditMenuCopyClick();
     void EditMenuDeleteClick();
     void EditMenuSelectAllClick();
-    // The Run command builds the sample book; it lives with the run, in
-    // samplebook/RunCommand.cpp.
+    // The Run command builds the sample book with the settings as they stand; the
+    // command's work lives with the run (samplebook/RunCommand.cpp).
     void RunMenuRunClick();
     void OptionMenuEnvClick();
     void OptionMenuMessageClick();

@@ -22,6 +22,7 @@
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
+#include "shell/RunSettingsReader.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -224,9 +225,11 @@ const char *className(int category)
     }
 }
 
-// The entry that classified the family: the first TrueType one.
+// The entry that classified the family (the first TrueType one), and the category it
+// gave.
 struct ClassifyingEntry
 {
+    CharsetCategory category = symbolCategory;
     bool found = false;
     bool vertical = false;
     BYTE pitchAndFamily = 0;
@@ -235,9 +238,10 @@ struct ClassifyingEntry
 int classifyAndRecord(const ENUMLOGFONT *elf, const NEWTEXTMETRIC *metric, int fontType,
                       std::intptr_t userValue)
 {
-    const int result = FontCategoryProc(elf, metric, fontType, 0);
+    auto *entry = reinterpret_cast<ClassifyingEntry *>(userValue);
+    const int result =
+        FontCategoryProc(elf, metric, fontType, reinterpret_cast<std::intptr_t>(&entry->category));
     if (result == 0) {
-        auto *entry = reinterpret_cast<ClassifyingEntry *>(userValue);
         entry->found = true;
         entry->vertical = elf->elfFullName[0] == '@';
         entry->pitchAndFamily = elf->elfLogFont.lfPitchAndFamily;
@@ -261,7 +265,6 @@ void printFamilies(std::FILE *out)
     ScreenDc dc;
     for (int row = 0; row < list->count() && !interrupted; ++row) {
         const QString name = list->itemText(row);
-        Form5->FontCategory = symbolCategory;
         ClassifyingEntry entry;
         EnumFontFamiliesA(dc.get(), Cp932::fromUnicode(name).constData(), classifyAndRecord,
                           reinterpret_cast<std::intptr_t>(&entry));
@@ -269,7 +272,7 @@ void printFamilies(std::FILE *out)
         QByteArray file = FontIndex::instance().faceInfo(name).file;
         if (file.isEmpty())
             file = "-";
-        const QByteArray line = name.toUtf8() + '\t' + className(Form5->FontCategory) + '\t' +
+        const QByteArray line = name.toUtf8() + '\t' + className(entry.category) + '\t' +
                                 (vertical ? "vertical" : "horizontal") + '\t' +
                                 pitchName(entry.pitchAndFamily) + '\t' + file + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
@@ -330,8 +333,11 @@ int runWindowless(const Request &request, const Streams &streams)
     if (messages.failed)
         return exitFailure;
 
+    // Read back from the controls once, as the Run command reads them.
+    const RunSettings run = readRunSettings();
     const BookSettings &settings = request.settings;
-    listFamiliesWithoutDialog([&](const QString &family) { return keepsFamily(settings, family); });
+    listFamiliesWithoutDialog(run,
+                              [&](const QString &family) { return keepsFamily(settings, family); });
     const int count = Form1->ListBox1->count();
     if (count == 0)
         say(streams.err,
@@ -351,7 +357,7 @@ int runWindowless(const Request &request, const Streams &streams)
                 Form5->CancelRequested = true;
         });
         try {
-            runWithoutDialog();
+            runWithoutDialog(run);
         } catch (const Exception &e) {
             say(streams.err, e.message());
             return exitFailure;

@@ -1,39 +1,39 @@
-// FontListProc and FontCategoryProc over fabricated enumeration entries, reading the
-// real main window's and environment dialog's controls.
+// The font catalogue's rules on plain values, with no window alive: the admission of a
+// family under the settings a run hands over, the charset category of a family, and
+// the listing pass into a list of its own.
 #include <QTest>
 
 #include "catalogue/FontCatalogue.h"
+#include "FabricatedFonts.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "run/RunDriver.h"
-#include "samplebook/Unit5.h"
-#include "settings/Unit2.h"
-#include "shell/Startup.h"
-#include "shell/Unit1.h"
-
-using RunDriver::listFamilies;
+#include "platform/core/ListBox.h"
 
 namespace {
-
-enum Direction { Horizontal, Vertical, BothDirections };
-enum Pitch { Fixed, Proportional, BothPitches };
 
 // Which class check boxes are ticked.
 enum Boxes { NoBox = 0, Symbol = 1, Ansi = 2, ShiftJis = 4, AllBoxes = 7 };
 
-void setBoxes(int boxes)
+Admission admissionOf(int boxes, Direction direction, Pitch pitch)
 {
-    Form1->CheckBoxSYMBOL->setChecked(boxes & Symbol);
-    Form1->CheckBoxANSI->setChecked(boxes & Ansi);
-    Form1->CheckBoxSHIFTJIS->setChecked(boxes & ShiftJis);
+    Admission a;
+    a.classes = {(boxes & Symbol) != 0, (boxes & Ansi) != 0, (boxes & ShiftJis) != 0};
+    a.direction = direction;
+    a.pitch = pitch;
+    return a;
 }
 
-void setFilters(Direction direction, Pitch pitch)
+// An enumeration record as the platform fills it; a vertical face's full name starts
+// with "@" too.
+ENUMLOGFONT record(const QString &face, int charSet, int pitch = VARIABLE_PITCH)
 {
-    QRadioButton *d[] = {Form2->RadioButton1, Form2->RadioButton2, Form2->RadioButton3};
-    QRadioButton *p[] = {Form2->RadioButton4, Form2->RadioButton5, Form2->RadioButton6};
-    d[direction]->setChecked(true);
-    p[pitch]->setChecked(true);
+    ENUMLOGFONT elf;
+    const QByteArray name = Cp932::fromUnicode(face);
+    qstrncpy(elf.elfLogFont.lfFaceName, name.constData(), LF_FACESIZE);
+    qstrncpy(elf.elfFullName, name.constData(), sizeof elf.elfFullName);
+    elf.elfLogFont.lfCharSet = BYTE(charSet);
+    elf.elfLogFont.lfPitchAndFamily = BYTE(pitch);
+    return elf;
 }
 
 FabricatedFont font(const QString &face, int charSet, int pitch = VARIABLE_PITCH,
@@ -41,21 +41,34 @@ FabricatedFont font(const QString &face, int charSet, int pitch = VARIABLE_PITCH
 {
     FabricatedFont f;
     f.faceName = Cp932::fromUnicode(face);
-    f.fullName = f.faceName; // a vertical face's full name starts with "@" too
+    f.fullName = f.faceName;
     f.charSet = BYTE(charSet);
     f.pitchAndFamily = BYTE(pitch);
     f.fontType = fontType;
     return f;
 }
 
+// One listing pass over the enumeration, as the Run command makes it.
+QStringList listFamilies(const Admission &admission)
+{
+    TListBox list;
+    FamilyListing listing{admission, &list};
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesA(dc, nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
+    ReleaseDC(nullptr, dc);
+    return list.itemTexts();
+}
+
+// The category a classification of the named family leaves, starting from before.
 int classify(const QString &face, int before = symbolCategory)
 {
-    Form5->FontCategory = before;
+    CharsetCategory category = before;
     HDC dc = GetDC(nullptr);
     const QByteArray name = Cp932::fromUnicode(face);
-    EnumFontFamiliesA(dc, name.constData(), FontCategoryProc, 0);
+    EnumFontFamiliesA(dc, name.constData(), FontCategoryProc,
+                      reinterpret_cast<std::intptr_t>(&category));
     ReleaseDC(nullptr, dc);
-    return Form5->FontCategory;
+    return category;
 }
 
 // Which box admits a charset (each box alone, the SHIFTJIS filters at "both") and
@@ -98,13 +111,6 @@ class TestCatalogue : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { createForms(); }
-    void cleanupTestCase() { destroyForms(); }
-    void init()
-    {
-        setBoxes(Ansi | ShiftJis);
-        setFilters(Horizontal, BothPitches);
-    }
     void cleanup() { removeFabricatedFonts(); }
 
     void admission_data()
@@ -123,13 +129,13 @@ private slots:
             const QByteArray cs = QByteArray::number(r.charSet);
             QTest::newRow("charset " + cs + " by SYMBOL")
                 << r.charSet << false << int(VARIABLE_PITCH) << TRUETYPE_FONTTYPE << int(Symbol)
-                << int(BothDirections) << int(BothPitches) << r.bySymbol;
+                << int(Direction::Both) << int(Pitch::Both) << r.bySymbol;
             QTest::newRow("charset " + cs + " by ANSI")
                 << r.charSet << false << int(VARIABLE_PITCH) << TRUETYPE_FONTTYPE << int(Ansi)
-                << int(BothDirections) << int(BothPitches) << r.byAnsi;
+                << int(Direction::Both) << int(Pitch::Both) << r.byAnsi;
             QTest::newRow("charset " + cs + " by SHIFTJIS")
                 << r.charSet << false << int(VARIABLE_PITCH) << TRUETYPE_FONTTYPE << int(ShiftJis)
-                << int(BothDirections) << int(BothPitches) << r.byShiftJis;
+                << int(Direction::Both) << int(Pitch::Both) << r.byShiftJis;
         }
 
         auto row = [](const char *name, int cs, bool vertical, int pitch, int type, int boxes,
@@ -139,63 +145,66 @@ private slots:
         };
         const int tt = TRUETYPE_FONTTYPE;
         const int vp = int(VARIABLE_PITCH);
-        row("no box: ANSI face", 0, false, vp, tt, NoBox, BothDirections, BothPitches, false);
-        row("no box: SHIFTJIS face", 128, false, vp, tt, NoBox, BothDirections, BothPitches, false);
-        row("no box: SYMBOL face", 2, false, vp, tt, NoBox, BothDirections, BothPitches, false);
-        row("all boxes: charset 1", 1, false, vp, tt, AllBoxes, BothDirections, BothPitches, false);
-        row("all boxes: charset 77", 77, false, vp, tt, AllBoxes, BothDirections, BothPitches,
+        row("no box: ANSI face", 0, false, vp, tt, NoBox, Direction::Both, Pitch::Both, false);
+        row("no box: SHIFTJIS face", 128, false, vp, tt, NoBox, Direction::Both, Pitch::Both,
             false);
-        row("raster ANSI face", 0, false, vp, RASTER_FONTTYPE, AllBoxes, BothDirections,
-            BothPitches, false);
-        row("device SHIFTJIS face", 128, false, vp, DEVICE_FONTTYPE, AllBoxes, BothDirections,
-            BothPitches, false);
-        row("raster and TrueType bits", 0, false, vp, RASTER_FONTTYPE | tt, Ansi, BothDirections,
-            BothPitches, true);
+        row("no box: SYMBOL face", 2, false, vp, tt, NoBox, Direction::Both, Pitch::Both, false);
+        row("all boxes: charset 1", 1, false, vp, tt, AllBoxes, Direction::Both, Pitch::Both,
+            false);
+        row("all boxes: charset 77", 77, false, vp, tt, AllBoxes, Direction::Both, Pitch::Both,
+            false);
+        row("raster ANSI face", 0, false, vp, RASTER_FONTTYPE, AllBoxes, Direction::Both,
+            Pitch::Both, false);
+        row("device SHIFTJIS face", 128, false, vp, DEVICE_FONTTYPE, AllBoxes, Direction::Both,
+            Pitch::Both, false);
+        row("raster and TrueType bits", 0, false, vp, RASTER_FONTTYPE | tt, Ansi, Direction::Both,
+            Pitch::Both, true);
 
         // Defaults: ANSI and SHIFTJIS on, horizontal, both pitches.
-        row("defaults: western face", 0, false, vp, tt, Ansi | ShiftJis, Horizontal, BothPitches,
-            true);
+        row("defaults: western face", 0, false, vp, tt, Ansi | ShiftJis, Direction::Horizontal,
+            Pitch::Both, true);
         row("defaults: horizontal Japanese", 128, false, FIXED_PITCH, tt, Ansi | ShiftJis,
-            Horizontal, BothPitches, true);
-        row("defaults: vertical Japanese", 128, true, FIXED_PITCH, tt, Ansi | ShiftJis, Horizontal,
-            BothPitches, false);
-        row("defaults: symbol face", 2, false, vp, tt, Ansi | ShiftJis, Horizontal, BothPitches,
-            false);
+            Direction::Horizontal, Pitch::Both, true);
+        row("defaults: vertical Japanese", 128, true, FIXED_PITCH, tt, Ansi | ShiftJis,
+            Direction::Horizontal, Pitch::Both, false);
+        row("defaults: symbol face", 2, false, vp, tt, Ansi | ShiftJis, Direction::Horizontal,
+            Pitch::Both, false);
 
         // Direction filter.
-        row("vertical only: vertical face", 128, true, vp, tt, ShiftJis, Vertical, BothPitches,
-            true);
-        row("vertical only: horizontal face", 128, false, vp, tt, ShiftJis, Vertical, BothPitches,
-            false);
-        row("both directions: vertical face", 128, true, vp, tt, ShiftJis, BothDirections,
-            BothPitches, true);
-        row("veto beats SYMBOL box", 134, true, vp, tt, ShiftJis | Symbol, Horizontal, BothPitches,
-            false);
-        row("no veto without SHIFTJIS box", 134, true, vp, tt, Symbol, Horizontal, BothPitches,
-            true);
-        row("direction ignored for ANSI face", 0, true, vp, tt, Ansi | ShiftJis, Horizontal,
-            BothPitches, true);
+        row("vertical only: vertical face", 128, true, vp, tt, ShiftJis, Direction::Vertical,
+            Pitch::Both, true);
+        row("vertical only: horizontal face", 128, false, vp, tt, ShiftJis, Direction::Vertical,
+            Pitch::Both, false);
+        row("both directions: vertical face", 128, true, vp, tt, ShiftJis, Direction::Both,
+            Pitch::Both, true);
+        row("veto beats SYMBOL box", 134, true, vp, tt, ShiftJis | Symbol, Direction::Horizontal,
+            Pitch::Both, false);
+        row("no veto without SHIFTJIS box", 134, true, vp, tt, Symbol, Direction::Horizontal,
+            Pitch::Both, true);
+        row("direction ignored for ANSI face", 0, true, vp, tt, Ansi | ShiftJis,
+            Direction::Horizontal, Pitch::Both, true);
 
         // Pitch filter.
-        row("pitch bits 0, both pitches", 128, false, 0, tt, ShiftJis, Horizontal, BothPitches,
-            true);
-        row("pitch bits 0, fixed only", 128, false, 0, tt, ShiftJis, Horizontal, Fixed, false);
-        row("pitch bits 0, proportional only", 128, false, 0, tt, ShiftJis, Horizontal,
-            Proportional, false);
-        row("fixed face, fixed only", 128, false, FIXED_PITCH, tt, ShiftJis, Horizontal, Fixed,
-            true);
-        row("fixed face, proportional only", 128, false, FIXED_PITCH, tt, ShiftJis, Horizontal,
-            Proportional, false);
-        row("proportional face, proportional only", 128, false, vp, tt, ShiftJis, Horizontal,
-            Proportional, true);
-        row("proportional face, fixed only", 128, false, vp, tt, ShiftJis, Horizontal, Fixed,
-            false);
+        row("pitch bits 0, both pitches", 128, false, 0, tt, ShiftJis, Direction::Horizontal,
+            Pitch::Both, true);
+        row("pitch bits 0, fixed only", 128, false, 0, tt, ShiftJis, Direction::Horizontal,
+            Pitch::Fixed, false);
+        row("pitch bits 0, proportional only", 128, false, 0, tt, ShiftJis, Direction::Horizontal,
+            Pitch::Proportional, false);
+        row("fixed face, fixed only", 128, false, FIXED_PITCH, tt, ShiftJis, Direction::Horizontal,
+            Pitch::Fixed, true);
+        row("fixed face, proportional only", 128, false, FIXED_PITCH, tt, ShiftJis,
+            Direction::Horizontal, Pitch::Proportional, false);
+        row("proportional face, proportional only", 128, false, vp, tt, ShiftJis,
+            Direction::Horizontal, Pitch::Proportional, true);
+        row("proportional face, fixed only", 128, false, vp, tt, ShiftJis, Direction::Horizontal,
+            Pitch::Fixed, false);
         row("family bits beside the pitch", 128, false, 0x30 | FIXED_PITCH, tt, ShiftJis,
-            Horizontal, Fixed, true);
-        row("pitch fails, SYMBOL bit admits", 134, false, vp, tt, ShiftJis | Symbol, Horizontal,
-            Fixed, true);
-        row("pitch fails, no SYMBOL bit", 128, false, vp, tt, ShiftJis | Symbol, Horizontal, Fixed,
-            false);
+            Direction::Horizontal, Pitch::Fixed, true);
+        row("pitch fails, SYMBOL bit admits", 134, false, vp, tt, ShiftJis | Symbol,
+            Direction::Horizontal, Pitch::Fixed, true);
+        row("pitch fails, no SYMBOL bit", 128, false, vp, tt, ShiftJis | Symbol,
+            Direction::Horizontal, Pitch::Fixed, false);
     }
 
     void admission()
@@ -210,11 +219,8 @@ private slots:
         QFETCH(bool, listed);
 
         const QString face = verticalFace ? QStringLiteral("@Face") : QStringLiteral("Face");
-        installFabricatedFonts({font(face, charSet, pitch, fontType)});
-        setBoxes(boxes);
-        setFilters(Direction(direction), Pitch(pitchFilter));
-        const QStringList expected = listed ? QStringList{face} : QStringList{};
-        QCOMPARE(listFamilies(), expected);
+        const Admission admission = admissionOf(boxes, Direction(direction), Pitch(pitchFilter));
+        QCOMPARE(familyAdmitted(admission, record(face, charSet, pitch), fontType), listed);
     }
 
     void category_data()
@@ -281,35 +287,62 @@ private slots:
 
     void callbacksReturnValues()
     {
-        ENUMLOGFONT elf;
-        elf.elfLogFont.lfCharSet = 0;
-        qstrcpy(elf.elfLogFont.lfFaceName, "Face");
+        ENUMLOGFONT elf = record(QStringLiteral("Face"), ANSI_CHARSET);
         const NEWTEXTMETRIC metric;
-        Form1->ListBox1->clear();
-        QCOMPARE(FontListProc(&elf, &metric, TRUETYPE_FONTTYPE, 0), 1);
-        QCOMPARE(FontListProc(&elf, &metric, RASTER_FONTTYPE, 0), 1);
-        QCOMPARE(FontCategoryProc(&elf, &metric, RASTER_FONTTYPE, 0), 1);
-        QCOMPARE(FontCategoryProc(&elf, &metric, TRUETYPE_FONTTYPE, 0), 0);
+        TListBox list;
+        FamilyListing listing{admissionOf(Ansi, Direction::Both, Pitch::Both), &list};
+        const auto listingValue = reinterpret_cast<std::intptr_t>(&listing);
+        CharsetCategory category = symbolCategory;
+        const auto categoryValue = reinterpret_cast<std::intptr_t>(&category);
+        QCOMPARE(FontListProc(&elf, &metric, TRUETYPE_FONTTYPE, listingValue), 1);
+        QCOMPARE(FontListProc(&elf, &metric, RASTER_FONTTYPE, listingValue), 1);
+        QCOMPARE(list.itemTexts(), QStringList{QStringLiteral("Face")});
+        QCOMPARE(FontCategoryProc(&elf, &metric, RASTER_FONTTYPE, categoryValue), 1);
+        QCOMPARE(category, symbolCategory);
+        QCOMPARE(FontCategoryProc(&elf, &metric, TRUETYPE_FONTTYPE, categoryValue), 0);
+        QCOMPARE(category, ansiCategory);
         elf.elfLogFont.lfCharSet = 77;
-        QCOMPARE(FontCategoryProc(&elf, &metric, TRUETYPE_FONTTYPE, 0), 0);
+        QCOMPARE(FontCategoryProc(&elf, &metric, TRUETYPE_FONTTYPE, categoryValue), 0);
+        QCOMPARE(category, ansiCategory);
+    }
+
+    // The listing pass admits by the settings it is handed, each time afresh.
+    void listingFollowsTheHandedSettings()
+    {
+        installFabricatedFonts({font(QStringLiteral("Western"), ANSI_CHARSET),
+                                font(QStringLiteral("Symbols"), SYMBOL_CHARSET),
+                                font(QStringLiteral("Japanese"), SHIFTJIS_CHARSET, FIXED_PITCH),
+                                font(QStringLiteral("@Japanese"), SHIFTJIS_CHARSET, FIXED_PITCH)});
+        QCOMPARE(listFamilies(admissionOf(NoBox, Direction::Both, Pitch::Both)), QStringList{});
+        QCOMPARE(listFamilies(admissionOf(Ansi | ShiftJis, Direction::Horizontal, Pitch::Both)),
+                 (QStringList{QStringLiteral("Japanese"), QStringLiteral("Western")}));
+        QCOMPARE(listFamilies(admissionOf(ShiftJis, Direction::Vertical, Pitch::Fixed)),
+                 QStringList{QStringLiteral("@Japanese")});
+        QCOMPARE(listFamilies(admissionOf(Symbol | ShiftJis, Direction::Both, Pitch::Proportional)),
+                 QStringList{QStringLiteral("Symbols")});
     }
 
     // The list sorts whatever the order of enumeration, and takes a name twice when it
     // is delivered twice.
     void listIsSortedAndKeepsDuplicates()
     {
+        const Admission defaults = admissionOf(Ansi | ShiftJis, Direction::Horizontal, Pitch::Both);
         installFabricatedFonts({font(QStringLiteral("Gamma"), 0), font(QStringLiteral("alpha"), 0),
                                 font(QStringLiteral("Beta"), 128)});
-        QCOMPARE(listFamilies(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"),
-                                              QStringLiteral("Gamma")}));
-
-        ENUMLOGFONT elf;
-        qstrcpy(elf.elfLogFont.lfFaceName, "Beta");
-        const NEWTEXTMETRIC metric;
-        FontListProc(&elf, &metric, TRUETYPE_FONTTYPE, 0);
-        QCOMPARE(Form1->ListBox1->itemTexts(),
+        QCOMPARE(listFamilies(defaults),
                  (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"),
-                              QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+                              QStringLiteral("Gamma")}));
+
+        TListBox list;
+        FamilyListing listing{defaults, &list};
+        const NEWTEXTMETRIC metric;
+        for (const char *face : {"Gamma", "Beta", "alpha", "Beta"}) {
+            const ENUMLOGFONT elf = record(QString::fromLatin1(face), ANSI_CHARSET);
+            FontListProc(&elf, &metric, TRUETYPE_FONTTYPE,
+                         reinterpret_cast<std::intptr_t>(&listing));
+        }
+        QCOMPARE(list.itemTexts(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"),
+                                                QStringLiteral("Beta"), QStringLiteral("Gamma")}));
     }
 
     // The face name is the CP932 field decoded; a full 31-byte field is taken whole.
@@ -318,16 +351,18 @@ private slots:
         const QString japanese = QStringLiteral("IPAゴシック");
         const QString longest = QString(QLatin1Char('L')).repeated(31);
         installFabricatedFonts({font(japanese, 128, FIXED_PITCH), font(longest, 0)});
-        const QStringList listed = listFamilies();
+        const QStringList listed =
+            listFamilies(admissionOf(Ansi | ShiftJis, Direction::Horizontal, Pitch::Both));
         QVERIFY2(listed.contains(japanese), qPrintable(listed.join(u',')));
         QVERIFY2(listed.contains(longest), qPrintable(listed.join(u',')));
     }
 
     void setFontCategoryStoresTheValue()
     {
-        for (int c : {shiftJisCategory, ansiCategory, symbolCategory}) {
-            SetFontCategory(Form5, c);
-            QCOMPARE(Form5->FontCategory, c);
+        for (CharsetCategory c : {shiftJisCategory, ansiCategory, symbolCategory}) {
+            CharsetCategory target = -1;
+            SetFontCategory(&target, c);
+            QCOMPARE(target, c);
         }
     }
 };
@@ -335,7 +370,6 @@ private slots:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
-    const Started started = startProgram();
     TestCatalogue test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "platform/seams/Seams.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/Unit5.h"
+#include "shell/RunSettingsReader.h"
 #include "shell/Unit1.h"
 
 namespace RunDriver {
@@ -19,8 +20,9 @@ namespace RunDriver {
 QStringList listFamilies()
 {
     Form1->ListBox1->clear();
+    FamilyListing listing{readRunSettings().admission, Form1->ListBox1};
     HDC dc = GetDC(nullptr);
-    EnumFontFamiliesA(dc, nullptr, FontListProc, 0);
+    EnumFontFamiliesA(dc, nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
     ReleaseDC(nullptr, dc);
     return Form1->ListBox1->itemTexts();
 }

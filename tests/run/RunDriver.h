@@ -37,7 +37,8 @@ struct Snapshot
 };
 Snapshot snapshot();
 
-// One listing pass, as the Run command makes it: the family list it leaves.
+// One listing pass, as the Run command makes it with the settings the controls hold:
+// the family list it leaves.
 QStringList listFamilies();
 
 struct Outcome
