@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMap>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -198,6 +199,54 @@ private slots:
         verifyFinished(o.states[0], 4);
         QCOMPARE(bar, (QList<int>{0, 1, 2, 3, 4}));
         COMPARE_BOOK(bookLines(), expectedBook(defaultFamilies(), sizes, standardSamples));
+    }
+
+    // The Run command lists by the main window's class boxes and the environment
+    // dialog's filters as they stand when it starts (the rules themselves are the
+    // catalogue's, tried on plain values in its own test).
+    void listingReadsTheClassesAndFilters_data()
+    {
+        namespace m = RunDriver::Mixed;
+        QTest::addColumn<QList<bool>>("classes"); // SYMBOL, ANSI, SHIFTJIS
+        QTest::addColumn<int>("direction");       // RadioButton1..3: horizontal, vertical, both
+        QTest::addColumn<int>("pitch");           // RadioButton4..6: fixed, proportional, both
+        QTest::addColumn<QStringList>("listed");
+        const QString at = QStringLiteral("@");
+        QTest::newRow("defaults") << QList<bool>{false, true, true} << 1 << 6
+                                  << QStringList{m::alpha, m::beta, m::gothic, m::mincho};
+        QTest::newRow("no class") << QList<bool>{false, false, false} << 3 << 6 << QStringList{};
+        QTest::newRow("SYMBOL alone")
+            << QList<bool>{true, false, false} << 1 << 6 << QStringList{m::symbolic};
+        QTest::newRow("ANSI alone")
+            << QList<bool>{false, true, false} << 2 << 4 << QStringList{m::alpha, m::beta};
+        QTest::newRow("SHIFTJIS vertical, fixed")
+            << QList<bool>{false, false, true} << 2 << 4 << QStringList{at + m::gothic};
+        QTest::newRow("SHIFTJIS both directions, proportional")
+            << QList<bool>{false, false, true} << 3 << 5 << QStringList{m::mincho, at + m::mincho};
+        QTest::newRow("SHIFTJIS horizontal, fixed")
+            << QList<bool>{false, false, true} << 1 << 4 << QStringList{m::gothic};
+    }
+
+    void listingReadsTheClassesAndFilters()
+    {
+        QFETCH(QList<bool>, classes);
+        QFETCH(int, direction);
+        QFETCH(int, pitch);
+        QFETCH(QStringList, listed);
+        installFabricatedFonts(mixedFonts());
+        Form1->CheckBoxSYMBOL->setChecked(classes[0]);
+        Form1->CheckBoxANSI->setChecked(classes[1]);
+        Form1->CheckBoxSHIFTJIS->setChecked(classes[2]);
+        QRadioButton *radios[] = {Form2->RadioButton1, Form2->RadioButton2, Form2->RadioButton3,
+                                  Form2->RadioButton4, Form2->RadioButton5, Form2->RadioButton6};
+        radios[direction - 1]->setChecked(true);
+        radios[pitch - 1]->setChecked(true);
+        const Outcome o = run();
+        QVERIFY(o.closed);
+        const QStringList actual = Form1->ListBox1->itemTexts();
+        QCOMPARE(QSet<QString>(actual.begin(), actual.end()),
+                 QSet<QString>(listed.begin(), listed.end()));
+        QCOMPARE(actual.size(), listed.size());
     }
 
     // With the ANSI-ahead option, every SHIFTJIS sample is the ANSI sample as chosen, a
