@@ -31,36 +31,43 @@ qint64 toUnits(qreal pixels)
 
 } // namespace
 
-BookLayout::BookLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document)
+BookLayout::BookLayout(QTextDocument *document)
+    : QAbstractTextDocumentLayout(document), m_renderer(
+                                                 [this] {
+                                                     // From the renderer's thread: the glyphs are
+                                                     // taken in on the interface thread, and the
+                                                     // view repainted with them.
+                                                     QMetaObject::invokeMethod(
+                                                         this,
+                                                         [this] {
+                                                             if (takeRendered())
+                                                                 emit update(QRectF());
+                                                         },
+                                                         Qt::QueuedConnection);
+                                                 },
+                                                 slowGlyphNs)
 {
     // QTextEdit then leaves the page width alone on every resize: lines never wrap and
     // nothing is aligned, so a resize needs no relayout.
     setProperty("contentHasAlignment", false);
-    // A line's glyphs must render at its size, or it draws in the default face; those
-    // rendered go to the glyph cache, ready for the first paint.
+    // Laying a line out renders none of its glyphs (a paint renders those in sight), but
+    // a glyph known to fail, or a face known to be slow, sends it to the default face.
     m_builder.setGlyphCheck(
-        [this](const Run &run, FaceCache::Face &face, const ShapedGlyph &g, LineBuilder::Ink &ink) {
+        [this](const Run &run, FaceCache::Face &, const ShapedGlyph &g, LineBuilder::Ink &ink) {
             const GlyphCache::Key key{run.faceId, int(std::lround(run.pixels * 64)), g.glyph,
                                       g.turned, run.hasColour ? run.colour : m_textColour};
-            if (m_slowFaces.contains(run.faceId))
+            if (m_slowFaces.contains(run.faceId) || m_glyphCache.hasFailed(key))
                 return false;
-            const GlyphCache::Image *image = m_glyphCache.find(key);
-            if (!image) {
-                // A glyph that failed before (damaged, or too large) is not tried again.
-                if (m_glyphCache.hasFailed(key))
-                    return false;
-                GlyphBitmap bitmap;
-                if (!render(face, run.faceId, g.glyph, bitmap, key))
-                    return false;
-                image = m_glyphCache.insert(key, g.turned ? turnedGlyph(bitmap) : bitmap);
-            }
-            if (image && !image->image.isNull()) {
+            if (const GlyphCache::Image *image = m_glyphCache.find(key);
+                image && !image->image.isNull()) {
                 ink.known = true;
                 ink.top = image->top;
                 ink.height = image->image.height();
             }
             return true;
         });
+    // A face file the view drops (it changed) is dropped by the renderer too.
+    m_faceCache.setDropHook([this](const QByteArray &file) { m_renderer.drop(file); });
 }
 
 BookLayout::~BookLayout() = default;
@@ -122,6 +129,9 @@ void BookLayout::releaseCaches()
 {
     m_lines.clear();
     m_blocks.clearLaidOut();
+    // The face ids start again: nothing asked under the old ones may come back.
+    m_renderer.clear();
+    m_pendingGlyphs.clear();
     m_faceCache.clear();
     m_glyphCache.clear();
 }
@@ -456,49 +466,53 @@ int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) cons
     return positionInBlock(block, point.x());
 }
 
-const GlyphCache::Image *BookLayout::glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
-                                                qreal scale)
+GlyphCache::Key BookLayout::glyphKey(const Run &run, const Glyph &glyph, QRgb colour,
+                                     qreal scale) const
 {
     // On a device of more pixels than logical units the glyph is rendered at its pixels,
     // from the em rounded to whole logical pixels, as the line was laid out.
     const qreal pixels = FaceCache::pixelSize(run.points, dpi()) * scale;
-    const GlyphCache::Key key{run.faceId, int(std::lround(pixels * 64)), glyph.glyph, glyph.turned,
-                              colour,     int(std::lround(scale * 64))};
-    if (const GlyphCache::Image *image = m_glyphCache.find(key))
-        return image;
-    if (m_glyphCache.hasFailed(key) || m_slowFaces.contains(run.faceId))
-        return nullptr;
-    FaceCache::Face *face = m_faceCache.open(run.file, run.index);
-    if (!face || !FaceCache::setSize(*face, pixels))
-        return nullptr;
-    GlyphBitmap bitmap;
-    if (!render(*face, run.faceId, glyph.glyph, bitmap, key))
-        return nullptr;
-    return m_glyphCache.insert(key, glyph.turned ? turnedGlyph(bitmap) : bitmap, scale);
+    return GlyphCache::Key{run.faceId, int(std::lround(pixels * 64)), glyph.glyph, glyph.turned,
+                           colour,     int(std::lround(scale * 64))};
 }
 
-bool BookLayout::render(FaceCache::Face &face, int faceId, quint32 glyph, GlyphBitmap &bitmap,
-                        const GlyphCache::Key &key)
+void BookLayout::requestGlyph(const Run &run, const GlyphCache::Key &key,
+                              std::vector<GlyphRenderer::Request> &requests)
 {
-    // The interface thread's own processor time: other threads and processes on a loaded
-    // machine do not count against the face.
-    const auto threadNs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    ++m_glyphsRendered;
-    const qint64 start = threadNs();
-    const bool drawn = renderGlyph(face.ft, glyph, bitmap, face.strikeScale, key.colour);
-    if (threadNs() - start >= m_slowGlyphNs) {
-        // FreeType cannot be stopped inside a glyph: a face that took this long for one
-        // draws no more glyphs of its own, and its lines draw in the default face.
-        m_slowFaces.insert(faceId);
-        return false;
+    if (m_glyphCache.find(key) || m_glyphCache.hasFailed(key) || m_slowFaces.contains(run.faceId) ||
+        m_pendingGlyphs.contains(key))
+        return;
+    m_pendingGlyphs.insert(key);
+    requests.push_back(
+        GlyphRenderer::Request{key, run.file, run.index, key.size / 64.0, key.ratio / 64.0});
+}
+
+bool BookLayout::takeRendered()
+{
+    std::vector<GlyphRenderer::Result> results = m_renderer.take();
+    for (GlyphRenderer::Result &result : results) {
+        m_pendingGlyphs.remove(result.key);
+        switch (result.outcome) {
+        case GlyphRenderer::Outcome::Drawn:
+            m_glyphCache.insert(result.key, std::move(result.image));
+            break;
+        case GlyphRenderer::Outcome::Failed:
+            m_glyphCache.noteFailed(result.key);
+            break;
+        case GlyphRenderer::Outcome::Slow:
+            // FreeType cannot be stopped inside a glyph: a face that took this long for
+            // one draws no more glyphs of its own, and its lines draw in the default face.
+            m_slowFaces.insert(result.key.face);
+            break;
+        }
     }
-    if (!drawn)
-        m_glyphCache.noteFailed(key);
-    return drawn;
+    return !results.empty();
+}
+
+bool BookLayout::settle(qint64 timeoutNs)
+{
+    m_renderer.waitUntil(GlyphRenderer::monotonicNs() + timeoutNs);
+    return takeRendered();
 }
 
 void BookLayout::draw(QPainter *painter, const PaintContext &context)
@@ -519,7 +533,6 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
                                 device.m11() >= 1 && device.m11() <= 8
                             ? device.m11()
                             : 1;
-    painter->save();
     bool ok = false;
     int cursorWidth = property("cursorWidth").toInt(&ok);
     if (!ok)
@@ -534,9 +547,30 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     // the lines of many screens).
     int number = blockAtY(clip.top() - std::min(m_inkBelow, m_viewportHeight));
     int lastInSight = firstNumber;
-    QTextBlock block = document()->findBlockByNumber(number);
     int changedFrom = -1;
+    const auto fallBack = [&](const QTextBlock &block, int at) {
+        if (layOut(block, at, true) && changedFrom < 0)
+            changedFrom = at;
+    };
+
+    // The range of a selection's text colour in a line.
+    struct Span
+    {
+        int from;
+        int to;
+        bool hasColour;
+        QRgb colour;
+    };
+    struct Shown
+    {
+        int number;
+        QTextBlock block;
+        qreal top;
+        QVarLengthArray<Span, 2> spans;
+    };
+    std::vector<Shown> shown;
     QHash<QString, bool> checked; // one look at each face's file per paint
+    QTextBlock block = document()->findBlockByNumber(number);
     for (; block.isValid() && number < n; block = block.next(), ++number) {
         const qreal top = blockTop(number);
         if (top > clip.bottom() + std::min(m_inkAbove, m_viewportHeight))
@@ -549,17 +583,6 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
         if (found == m_lines.end())
             continue;
         const FaceCheck &faceCheck = m_builder.faceCheck();
-        if (!found->second.fallback) {
-            // A face found too slow since its line was laid out: the line falls back.
-            bool slow = false;
-            for (const Run &run : found->second.runs)
-                slow = slow || m_slowFaces.contains(run.faceId);
-            if (slow) {
-                if (layOut(block, number, true) && changedFrom < 0)
-                    changedFrom = number;
-                found = m_lines.find(number);
-            }
-        }
         if (!found->second.fallback && faceCheck) {
             bool gone = false;
             for (const QString &face : found->second.faces) {
@@ -571,26 +594,93 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
             if (gone) {
                 for (const Run &run : found->second.runs)
                     m_faceCache.drop(run.file);
-                if (layOut(block, number, true) && changedFrom < 0)
-                    changedFrom = number;
-                found = m_lines.find(number);
+                fallBack(block, number);
             }
         }
-        const Line &line = found->second;
-        const qreal x0 = margin() + line.x;
-        const qreal baseline = top + line.ascent;
+        Shown row{number, block, top, {}};
         const int position = block.position();
         const int length = block.length();
+        for (const Selection &selection : context.selections) {
+            const int start = std::max(0, selection.cursor.selectionStart() - position);
+            const int end = std::min(length, selection.cursor.selectionEnd() - position);
+            if (end <= start)
+                continue;
+            const bool hasColour = selection.format.hasProperty(QTextFormat::ForegroundBrush);
+            row.spans.append(Span{start, end, hasColour,
+                                  hasColour ? selection.format.foreground().color().rgba() : 0});
+        }
+        shown.push_back(std::move(row));
+    }
 
-        // Selection backgrounds, and the range each selection's text colour covers.
-        struct Span
-        {
-            int from;
-            int to;
-            bool hasColour;
-            QRgb colour;
-        };
-        QVarLengthArray<Span, 2> spans;
+    // Calls each(run, glyph, key, x) for the glyphs of a shown line that may reach into
+    // the area: only those are rendered and drawn.
+    const auto forGlyphsInSight = [&](const Shown &row, const Line &line, auto &&each) {
+        const qreal x0 = margin() + line.x;
+        for (const Glyph &g : line.glyphs) {
+            const Run &run = line.runs[size_t(g.run)];
+            const qreal gx = x0 + g.x + g.dx;
+            // A glyph's ink lies within a few ems of where it is drawn, turned or not.
+            const qreal reach = 3 * run.pixels + 16;
+            if (gx > clip.right() + reach || gx < clip.left() - reach)
+                continue;
+            QRgb colour = run.hasColour ? run.colour : m_textColour;
+            for (const Span &span : row.spans) {
+                if (span.hasColour && g.cluster >= span.from && g.cluster < span.to)
+                    colour = span.colour;
+            }
+            each(run, g, glyphKey(run, g, colour, scale), gx);
+        }
+    };
+    // The glyphs in sight are rendered off this thread, and waited for a little: what
+    // has not come by then is drawn when it comes. A line one of whose glyphs failed,
+    // or whose face was found slow, is laid out again in the default face, whose glyphs
+    // are asked for in turn.
+    const qint64 deadline = GlyphRenderer::monotonicNs() + glyphWaitNs;
+    bool fellBack = false;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<GlyphRenderer::Request> requests;
+        for (const Shown &row : shown) {
+            forGlyphsInSight(row, m_lines[row.number],
+                             [&](const Run &run, const Glyph &, const GlyphCache::Key &key, qreal) {
+                                 requestGlyph(run, key, requests);
+                             });
+        }
+        m_renderer.submit(std::move(requests));
+        if (!m_pendingGlyphs.isEmpty())
+            m_renderer.waitUntil(deadline);
+        takeRendered();
+        fellBack = false;
+        for (const Shown &row : shown) {
+            const Line &line = m_lines[row.number];
+            if (line.fallback)
+                continue;
+            bool fails = false;
+            for (const Run &run : line.runs)
+                fails = fails || m_slowFaces.contains(run.faceId);
+            forGlyphsInSight(row, line,
+                             [&](const Run &, const Glyph &, const GlyphCache::Key &key, qreal) {
+                                 fails = fails || m_glyphCache.hasFailed(key);
+                             });
+            if (fails) {
+                fallBack(row.block, row.number);
+                fellBack = true;
+            }
+        }
+        if (!fellBack)
+            break;
+    }
+
+    painter->save();
+    bool inkGrew = false;
+    for (const Shown &row : shown) {
+        Line &line = m_lines[row.number];
+        const qreal top = row.top;
+        const qreal x0 = margin() + line.x;
+        const qreal baseline = top + line.ascent;
+        const int position = row.block.position();
+        const int length = row.block.length();
+
+        // Selection backgrounds.
         for (const Selection &selection : context.selections) {
             const int start = std::max(0, selection.cursor.selectionStart() - position);
             const int end = std::min(length, selection.cursor.selectionEnd() - position);
@@ -604,30 +694,26 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
             const QBrush background = selection.format.background();
             if (background.style() != Qt::NoBrush)
                 painter->fillRect(QRectF(x0 + left, top, right - left, line.height), background);
-            const bool hasColour = selection.format.hasProperty(QTextFormat::ForegroundBrush);
-            spans.append(Span{start, end, hasColour,
-                              hasColour ? selection.format.foreground().color().rgba() : 0});
         }
 
-        for (const Glyph &g : line.glyphs) {
-            const Run &run = line.runs[size_t(g.run)];
-            QRgb colour = run.hasColour ? run.colour : m_textColour;
-            for (const Span &span : spans) {
-                if (span.hasColour && g.cluster >= span.from && g.cluster < span.to)
-                    colour = span.colour;
-            }
-            const qreal gx = x0 + g.x + g.dx;
-            if (gx > clip.right() + 200 || gx < clip.left() - 400)
-                continue;
-            const GlyphCache::Image *image = glyphImage(run, g, colour, scale);
-            if (!image || image->image.isNull())
-                continue;
-            // Whole device pixels, so that glyph bitmaps are never resampled.
-            painter->drawImage(
-                QPointF((std::round(gx * scale) + image->left) / scale,
-                        (std::round((baseline + g.dy) * scale) + image->top) / scale),
-                image->image);
-        }
+        forGlyphsInSight(
+            row, line, [&](const Run &, const Glyph &g, const GlyphCache::Key &key, qreal gx) {
+                const GlyphCache::Image *image = m_glyphCache.find(key);
+                if (!image || image->image.isNull())
+                    return;
+                // Whole device pixels, so that glyph bitmaps are never resampled.
+                const QPointF where((std::round(gx * scale) + image->left) / scale,
+                                    (std::round((baseline + g.dy) * scale) + image->top) / scale);
+                painter->drawImage(where, image->image);
+                // Ink that passes the line's row: lines this far away draw from now on.
+                const qreal above = top - where.y();
+                const qreal below = where.y() + image->image.height() / scale - (top + line.height);
+                if (above > m_inkAbove || below > m_inkBelow) {
+                    m_inkAbove = std::max(m_inkAbove, above);
+                    m_inkBelow = std::max(m_inkBelow, below);
+                    inkGrew = true;
+                }
+            });
 
         if (context.cursorPosition >= position && context.cursorPosition < position + length) {
             const int at =
@@ -641,4 +727,16 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     if (changedFrom >= 0)
         heightsChanged(changedFrom);
     m_inDraw = false;
+    // Lines that fell back after the last round, and ink reaching further than known,
+    // want another paint.
+    if ((fellBack || inkGrew) && !m_repaintQueued) {
+        m_repaintQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_repaintQueued = false;
+                emit update(QRectF());
+            },
+            Qt::QueuedConnection);
+    }
 }

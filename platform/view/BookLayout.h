@@ -14,6 +14,7 @@
 #include "platform/fonts/FaceMetrics.h"
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
+#include "platform/view/GlyphRenderer.h"
 #include "platform/view/HeightIndex.h"
 #include "platform/view/LineBuilder.h"
 
@@ -22,7 +23,9 @@
 // metrics give. Lines never wrap. Each line is shaped with HarfBuzz and drawn from
 // glyphs FreeType renders from the face's own file, so that no book face ever reaches
 // Qt's font machinery; a line whose face cannot be opened, whose file changed, or one of
-// whose glyphs fails to load or render, draws in the view's default face instead.
+// whose glyphs fails to load or render, draws in the view's default face instead. Only
+// the glyphs in sight are rendered, on the renderer's thread: a paint waits for them a
+// little and draws those that come later when they come.
 class BookLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
@@ -73,18 +76,27 @@ public:
     bool drawsInDefaultFace(int blockNumber) const;
     const FaceCache &faces() const { return m_faceCache; }
     const GlyphCache &glyphs() const { return m_glyphCache; }
-    // How long one glyph may take to render, in processor time of the interface thread,
-    // before its face is taken for hostile.
+    // How long one glyph may take to render, in processor time of the thread that
+    // renders, before its face is taken for hostile.
     static constexpr qint64 slowGlyphNs = 50'000'000;
+    // How long a paint waits for the glyphs in sight to be rendered before it draws
+    // without those still missing; they are drawn as they come.
+    static constexpr qint64 glyphWaitNs = 60'000'000;
     // For tests: another bound (0 takes every face for slow).
-    void setSlowGlyphLimit(qint64 ns) { m_slowGlyphNs = ns; }
+    void setSlowGlyphLimit(qint64 ns) { m_renderer.setSlowGlyphLimit(ns); }
     // Whether a face of a file was found too slow to draw.
     bool isSlowFace(const QByteArray &file, int index)
     {
         return m_slowFaces.contains(m_faceCache.idOf(file, index));
     }
     // How many glyphs were handed to FreeType to render, for tests and measurements.
-    qint64 glyphsRendered() const { return m_glyphsRendered; }
+    qint64 glyphsRendered() const { return m_renderer.rendered(); }
+    // For tests and measurements: waits (at most timeoutNs) until every glyph asked for
+    // is rendered and takes them in, so that the next paint draws them all without
+    // waiting. True when it took any in.
+    bool settle(qint64 timeoutNs = 60'000'000'000);
+    // Glyphs asked for and not yet rendered.
+    int glyphsPending() const { return int(m_pendingGlyphs.size()); }
     // The top of a block in document coordinates, from the current heights.
     qreal blockTop(int blockNumber) const;
 
@@ -110,11 +122,12 @@ private:
     void layOutAround(const QTextBlock &block, int number);
     void heightsChanged(int fromBlock);
     void releaseFarLines(int first, int last);
-    // Renders a glyph of the face, timed: false when it fails or took too long.
-    bool render(FaceCache::Face &face, int faceId, quint32 glyph, GlyphBitmap &bitmap,
-                const GlyphCache::Key &key);
-    const GlyphCache::Image *glyphImage(const Run &run, const Glyph &glyph, QRgb colour,
-                                        qreal scale);
+    GlyphCache::Key glyphKey(const Run &run, const Glyph &glyph, QRgb colour, qreal scale) const;
+    // Asks the renderer for the glyph unless it is drawn, failed, slow or asked for.
+    void requestGlyph(const Run &run, const GlyphCache::Key &key,
+                      std::vector<GlyphRenderer::Request> &requests);
+    // Takes in what the renderer has done; true when anything came.
+    bool takeRendered();
     qreal margin() const;
 
     HeightIndex m_blocks; // heights in 1/64 pixel units
@@ -136,7 +149,10 @@ private:
     bool m_sizeSignalQueued = false;
     qreal m_changedTop = 0;
     qint64 m_glyphsRendered = 0;
-    // Faces (FaceCache ids) that took longer than m_slowGlyphNs for one glyph.
+    // Faces (FaceCache ids) one of whose glyphs took longer than the slow limit.
     QSet<int> m_slowFaces;
-    qint64 m_slowGlyphNs = slowGlyphNs;
+    QSet<GlyphCache::Key> m_pendingGlyphs; // asked of the renderer, not yet come
+    bool m_repaintQueued = false;
+    // Last: its thread stops before anything it reports to goes.
+    GlyphRenderer m_renderer;
 };

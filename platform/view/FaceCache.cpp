@@ -192,6 +192,8 @@ bool FaceCache::setSize(Face &face, qreal pixels)
 
 void FaceCache::drop(const QByteArray &file)
 {
+    if (m_dropHook)
+        m_dropHook(file);
     for (auto it = m_faces.begin(); it != m_faces.end();) {
         if (it->file == file) {
             m_byKey.remove(Key{it->file, it->index});

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -74,6 +75,11 @@ public:
     int idOf(const QByteArray &file, int index);
     // Forgets every open face of the file (it changed under us).
     void drop(const QByteArray &file);
+    // Told of every file drop() forgets, for whoever keeps faces of the same files.
+    void setDropHook(std::function<void(const QByteArray &file)> hook)
+    {
+        m_dropHook = std::move(hook);
+    }
     void clear();
     int openCount() const { return int(m_faces.size()); }
     int capacity() const { return m_capacity; }
@@ -95,4 +101,5 @@ private:
     QHash<Key, std::list<Face>::iterator> m_byKey;
     QHash<Key, int> m_ids;
     qint64 m_opened = 0;
+    std::function<void(const QByteArray &)> m_dropHook;
 };

@@ -268,45 +268,63 @@ const GlyphCache::Image *GlyphCache::find(const Key &key)
     return &m_entries.front().image;
 }
 
+GlyphCache::Image GlyphCache::makeImage(const Key &key, const GlyphBitmap &bitmap,
+                                        qreal devicePixelRatio)
+{
+    Image made;
+    made.left = bitmap.left;
+    made.top = bitmap.top;
+    if (bitmap.width <= 0 || bitmap.height <= 0)
+        return made;
+    QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return made;
+    if (bitmap.colour) {
+        // A colour glyph keeps its own colours, whatever the text colour.
+        for (int y = 0; y < bitmap.height; ++y)
+            std::memcpy(image.scanLine(y),
+                        bitmap.coverage.constData() + qsizetype(y) * bitmap.width * 4,
+                        size_t(bitmap.width) * 4);
+    } else {
+        // The colour at each coverage, premultiplied, once per image.
+        QRgb shades[256];
+        const int r = qRed(key.colour), g = qGreen(key.colour), b = qBlue(key.colour);
+        const int a = qAlpha(key.colour);
+        for (int cover = 0; cover < 256; ++cover) {
+            const int alpha = cover * a / 255;
+            shades[cover] = qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha);
+        }
+        const uchar *from = reinterpret_cast<const uchar *>(bitmap.coverage.constData());
+        for (int y = 0; y < bitmap.height; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const uchar *row = from + qsizetype(y) * bitmap.width;
+            for (int x = 0; x < bitmap.width; ++x)
+                line[x] = shades[row[x]];
+        }
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
+    made.image = std::move(image);
+    return made;
+}
+
 const GlyphCache::Image *GlyphCache::insert(const Key &key, const GlyphBitmap &bitmap,
                                             qreal devicePixelRatio)
 {
     if (const Image *known = find(key))
         return known;
+    Image image = makeImage(key, bitmap, devicePixelRatio);
+    if (bitmap.width > 0 && bitmap.height > 0 && image.image.isNull())
+        return nullptr;
+    return insert(key, std::move(image));
+}
+
+const GlyphCache::Image *GlyphCache::insert(const Key &key, Image image)
+{
+    if (const Image *known = find(key))
+        return known;
     Entry entry;
     entry.key = key;
-    entry.image.left = bitmap.left;
-    entry.image.top = bitmap.top;
-    if (bitmap.width > 0 && bitmap.height > 0) {
-        QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return nullptr;
-        if (bitmap.colour) {
-            // A colour glyph keeps its own colours, whatever the text colour.
-            for (int y = 0; y < bitmap.height; ++y)
-                std::memcpy(image.scanLine(y),
-                            bitmap.coverage.constData() + qsizetype(y) * bitmap.width * 4,
-                            size_t(bitmap.width) * 4);
-        } else {
-            // The colour at each coverage, premultiplied, once per image.
-            QRgb shades[256];
-            const int r = qRed(key.colour), g = qGreen(key.colour), b = qBlue(key.colour);
-            const int a = qAlpha(key.colour);
-            for (int cover = 0; cover < 256; ++cover) {
-                const int alpha = cover * a / 255;
-                shades[cover] = qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha);
-            }
-            const uchar *from = reinterpret_cast<const uchar *>(bitmap.coverage.constData());
-            for (int y = 0; y < bitmap.height; ++y) {
-                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-                const uchar *row = from + qsizetype(y) * bitmap.width;
-                for (int x = 0; x < bitmap.width; ++x)
-                    line[x] = shades[row[x]];
-            }
-        }
-        image.setDevicePixelRatio(devicePixelRatio);
-        entry.image.image = std::move(image);
-    }
+    entry.image = std::move(image);
     entry.bytes = qint64(entry.image.image.sizeInBytes()) + 96;
     m_bytes += entry.bytes;
     m_entries.push_front(std::move(entry));

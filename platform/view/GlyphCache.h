@@ -71,8 +71,13 @@ public:
     // glyph by glyph while it is on screen).
     void beginPaint() { ++m_paint; }
     const Image *find(const Key &key);
-    // devicePixelRatio: how many of the bitmap's pixels make one logical unit.
+    // The bitmap as the image drawn for key, in key's colour unless it has its own;
+    // devicePixelRatio: how many of the bitmap's pixels make one logical unit. A null
+    // image for a bitmap of pixels when there was no memory for it. Touches no cache:
+    // any thread may make one.
+    static Image makeImage(const Key &key, const GlyphBitmap &bitmap, qreal devicePixelRatio = 1);
     const Image *insert(const Key &key, const GlyphBitmap &bitmap, qreal devicePixelRatio = 1);
+    const Image *insert(const Key &key, Image image);
     // Glyphs that failed to render (damaged, or refused as too large), by face, em and
     // glyph: no later layout or paint tries them again.
     void noteFailed(const Key &key);

@@ -113,7 +113,10 @@ QRect ink(const QImage &image, int top, int bottom, QRgb background)
 
 QImage grab(TRichEdit &view)
 {
+    // Glyphs come from the renderer's thread: paint until every glyph in sight is in.
     view.viewport()->repaint();
+    for (int round = 0; round < 8 && view.bookLayout()->settle(); ++round)
+        view.viewport()->repaint();
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -32,7 +32,7 @@ std::unique_ptr<TRichEdit> fileFaceView();
 // The rectangle of pixels in rows [top, bottom) that differ from the background.
 QRect ink(const QImage &image, int top, int bottom, QRgb background);
 
-// The view's viewport freshly painted, as RGB32.
+// The view's viewport freshly painted with every glyph in sight, as RGB32.
 QImage grab(TRichEdit &view);
 
 // Appends a line the way the sample book writer does: caret at the end, append, select

@@ -815,6 +815,8 @@ private slots:
         }
         const qreal dpi = m_view->logicalDpiY();
         const bool fails = anyGlyphFails(faceFiles().value(face), text, points, dpi);
+        // Glyphs are rendered as they come into sight: the damaged line is in sight.
+        m_view->setSelStart(0);
         const QImage image = grab(*m_view);
         BookLayout *layout = m_view->bookLayout();
         QCOMPARE(layout->drawsInDefaultFace(3), fails);
