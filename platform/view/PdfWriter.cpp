@@ -24,6 +24,7 @@
 #include "platform/view/GlyphCache.h"
 #include "platform/view/LineBuilder.h"
 #include "platform/view/LineShaper.h"
+#include "platform/view/PdfObjectPacker.h"
 
 namespace {
 
@@ -192,9 +193,11 @@ std::vector<Segment> wrap(const QString &text, const std::vector<float> &caret, 
 // Where the PDF's bytes go. Once the sink has failed, or the export was cancelled, the
 // rest is dropped but reported written: cairo 1.16 crashes finishing a surface whose
 // stream has failed.
+// cairo's PDF goes through the packer, which compresses its dictionaries, to the sink.
 struct Output
 {
-    const Pdf::Sink *sink = nullptr;
+    explicit Output(const Pdf::Sink &sink) : packer(sink) {}
+    PdfObjectPacker packer;
     bool failed = false;
     bool muted = false;
 };
@@ -204,7 +207,7 @@ cairo_status_t writeToSink(void *closure, const unsigned char *data, unsigned in
     auto *out = static_cast<Output *>(closure);
     if (out->failed || out->muted)
         return CAIRO_STATUS_SUCCESS;
-    if (!(*out->sink)(reinterpret_cast<const char *>(data), size_t(length)))
+    if (!out->packer.write(reinterpret_cast<const char *>(data), size_t(length)))
         out->failed = true;
     return CAIRO_STATUS_SUCCESS;
 }
@@ -596,8 +599,7 @@ namespace Pdf {
 Result write(const QTextDocument &document, const Source &source, const Sink &sink,
              const Progress &progress)
 {
-    Output output;
-    output.sink = &sink;
+    Output output(sink);
     Surface surface(
         cairo_pdf_surface_create_for_stream(writeToSink, &output, pageWidth, pageHeight));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
@@ -623,7 +625,8 @@ Result write(const QTextDocument &document, const Source &source, const Sink &si
     }
     if (!finished)
         return Result::Cancelled;
-    if (output.failed || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    if (output.failed || !output.packer.finished() ||
+        cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return Result::WriteFailed;
     return Result::Written;
 }

@@ -48,6 +48,32 @@ QList<Font> fonts(const QString &pdf)
     return result;
 }
 
+QString soundness(const QString &pdf)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("qpdf did not finish");
+    const QString out = QString::fromUtf8(process.readAll());
+    // Exit 0: sound; 3: warnings, which a sound file has none of.
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return out.isEmpty() ? QStringLiteral("qpdf failed") : out;
+    return QString();
+}
+
+QByteArray expanded(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("qpdf"),
+                  {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf,
+                   QStringLiteral("-")});
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
 QImage page(const QString &pdf, int number, qreal dpi)
 {
     QTemporaryDir dir;

@@ -23,6 +23,12 @@ struct Font
     bool unicode = false;
 };
 QList<Font> fonts(const QString &pdf);
+// Empty when qpdf finds the file a whole, sound PDF (its structure, cross-references and
+// every stream), else what qpdf says.
+QString soundness(const QString &pdf);
+// The file as qpdf rewrites it for reading: every object on its own, streams
+// uncompressed; empty when it failed.
+QByteArray expanded(const QString &pdf);
 // The page rendered at dpi, in grey; a null image when it failed.
 QImage page(const QString &pdf, int number, qreal dpi);
 

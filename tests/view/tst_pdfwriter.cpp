@@ -181,9 +181,7 @@ void TestPdfWriter::documentAndFonts()
         QVERIFY2(names.contains(face), qPrintable(names.join(", ")));
 
     // The outline: the three headings, each a top-level entry.
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray data = file.readAll();
+    const QByteArray data = PdfTools::expanded(pdf);
     QVERIFY(data.contains("/Outlines"));
     QCOMPARE(data.count("/Dest ["), 3);
     for (int i = 0; i < 3; ++i)

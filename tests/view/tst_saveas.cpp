@@ -21,6 +21,7 @@
 
 #include <functional>
 
+#include "PdfTools.h"
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/StatusBar.h"
@@ -145,7 +146,8 @@ void verifySaved(const QString &path, bool pdf)
     }
     QVERIFY2(data.startsWith("%PDF-1."), data.left(16).constData());
     QVERIFY(data.trimmed().endsWith("%%EOF"));
-    QVERIFY(data.contains("/Type /Page"));
+    const QString unsound = PdfTools::soundness(path);
+    QVERIFY2(unsound.isEmpty(), qPrintable(unsound));
 }
 
 // What Save As must leave as it was.
@@ -314,7 +316,7 @@ private slots:
         QFETCH(bool, direct);
         if (geteuid() != 0)
             QSKIP("mounting a tmpfs needs root");
-        Tmpfs disk(folder, "size=32k,mode=0777");
+        Tmpfs disk(folder, "size=16k,mode=0777");
         if (!disk.ok())
             QSKIP("cannot mount a tmpfs here");
         const QString path = folder + "/" + bookName();
@@ -345,6 +347,8 @@ private slots:
         } else {
             nextSaveAsWorks(path);
         }
+        // The book could not have fitted the small disk.
+        QVERIFY(QFileInfo(path).size() > 16 * 1024);
     }
 
     // The folder goes away after the name was chosen, or while the book is written.

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PdfTools.h"
 #include "ViewTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/SysUtils.h"
@@ -229,7 +230,8 @@ private:
         }
         QVERIFY2(data.startsWith("%PDF-1."), data.left(16).constData());
         QVERIFY(data.trimmed().endsWith("%%EOF"));
-        QVERIFY(data.contains("/Type /Page"));
+        const QString unsound = PdfTools::soundness(path);
+        QVERIFY2(unsound.isEmpty(), qPrintable(unsound));
     }
 
     bool m_pdf;
