@@ -10,6 +10,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <functional>
+
 #include <sys/resource.h>
 
 #include "PdfTools.h"
@@ -45,6 +47,35 @@ qint64 peakResidentMb()
 constexpr qint64 growthLimitMb(qint64 normalMb)
 {
     return ProcessorTime::underSanitizer ? 512 : normalMb;
+}
+
+// The processor time this thread (the interface thread) has spent, in ms: the renderer's
+// thread does not count.
+qint64 threadMs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Every hostile face of the fixtures, by the name the tests give it, and its file.
+const QList<std::pair<QString, const char *>> &everyHostileFace()
+{
+    static const QList<std::pair<QString, const char *>> faces{
+        {QStringLiteral("Big Box"), "bigbox.ttf"},
+        {QStringLiteral("Huge Strike"), "sbix-huge.ttf"},
+        {QStringLiteral("4000 Strike"), "sbix-4000.ttf"},
+        {QStringLiteral("Fine Strike"), "sbix-fine.ttf"},
+        {QStringLiteral("Fine Bitmap"), "cbdt-fine.ttf"},
+        {QStringLiteral("Huge Bitmap"), "cbdt-huge.ttf"},
+        {QStringLiteral("Lying Bitmap"), "cbdt-lying.ttf"},
+        {QStringLiteral("Slow Outline"), "slow-cff.otf"},
+        {QStringLiteral("Many Points"), "many-points.otf"},
+        {QStringLiteral("Tall"), "tall.ttf"},
+        {QStringLiteral("Wide"), "wide.ttf"},
+    };
+    return faces;
 }
 
 } // namespace
@@ -421,6 +452,93 @@ private slots:
         grab(*m_view);
         QCOMPARE(layout->glyphsRendered(), rendered);
         qInfo("lines and first paint: %lld ms of processor time", firstPaint);
+    }
+
+    void keysAnswered_data()
+    {
+        QTest::addColumn<QStringList>("faces");
+        QStringList every;
+        for (const auto &[face, file] : everyHostileFace()) {
+            QTest::newRow(qPrintable(face)) << QStringList{face};
+            every << face;
+        }
+        QTest::newRow("every hostile face") << every;
+    }
+    // With hostile faces in the book, set at all four sizes, upright and as "@" faces,
+    // the window answers each key (the key's handling and the paint that shows it) in
+    // little of the interface thread's time, and so does each paint of glyphs that came
+    // later: FreeType's slow glyphs are paid on the renderer's thread.
+    void keysAnswered()
+    {
+        QFETCH(QStringList, faces);
+        for (const auto &[face, file] : everyHostileFace()) {
+            faceFiles().insert(face, hostile(file));
+            faceFiles().insert(QLatin1Char('@') + face, hostile(file));
+        }
+        constexpr int Families = 24;
+        m_view->beginUpdate();
+        for (int i = 0; i < Families; ++i) {
+            const QString face = faces.at(i % faces.size());
+            writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
+            for (const QString &name : {face, QLatin1Char('@') + face}) {
+                for (int points : {8, 12, 30, 60})
+                    writeLine(*m_view, QStringLiteral("Hostile AZaz09 日本"), name, points, 20);
+            }
+        }
+        BookLayout *layout = m_view->bookLayout();
+        QWidget *viewport = m_view->viewport();
+        qint64 slowestKey = 0;
+        qint64 slowestPaint = 0;
+        // The step (a key), and the paint that shows it; then the paints of the glyphs
+        // that were still being rendered.
+        const auto answer = [&](const std::function<void()> &step) {
+            const qint64 start = threadMs();
+            step();
+            viewport->repaint();
+            QCoreApplication::processEvents();
+            slowestKey = std::max(slowestKey, threadMs() - start);
+            for (int round = 0; round < 4 && layout->settle(); ++round) {
+                const qint64 paintStart = threadMs();
+                viewport->repaint();
+                QCoreApplication::processEvents(); // heights that changed with it
+                slowestPaint = std::max(slowestPaint, threadMs() - paintStart);
+            }
+        };
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            answer([&] { QTest::keyClick(viewport, key, modifiers); });
+        };
+        // The book shown as a run ends it.
+        answer([&] {
+            m_view->setSelStart(0);
+            m_view->endUpdate();
+            m_view->setFocus();
+        });
+        // Down to the last line (a face found slow late may still make lines above it
+        // taller in the default face, and the book longer).
+        QScrollBar *bar = m_view->verticalScrollBar();
+        QTextDocument *document = m_view->document();
+        const auto caretBlock = [&] {
+            return document->findBlock(m_view->textCursor().position()).blockNumber();
+        };
+        for (int pages = 0; caretBlock() < document->blockCount() - 1 && pages < 200; ++pages)
+            press(Qt::Key_PageDown);
+        QCOMPARE(caretBlock(), document->blockCount() - 1);
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Home, Qt::ControlModifier},
+                                             {Qt::Key_Down, Qt::NoModifier},
+                                             {Qt::Key_End, Qt::NoModifier},
+                                             {Qt::Key_Right, Qt::ShiftModifier},
+                                             {Qt::Key_End, Qt::ControlModifier},
+                                             {Qt::Key_PageUp, Qt::NoModifier},
+                                             {Qt::Key_Home, Qt::ControlModifier}})
+            press(key, modifiers);
+        QCOMPARE(bar->value(), 0);
+        qInfo("slowest key %lld ms, slowest later paint %lld ms of the interface thread; "
+              "%lld glyphs rendered",
+              slowestKey, slowestPaint, layout->glyphsRendered());
+        QVERIFY2(slowestKey <= ProcessorTime::limitMs(250),
+                 qPrintable(QString::number(slowestKey)));
+        QVERIFY2(slowestPaint <= ProcessorTime::limitMs(100),
+                 qPrintable(QString::number(slowestPaint)));
     }
 
     // The glyph images a paint uses stay until it is done, past the cache's bound, and

@@ -918,6 +918,42 @@ private slots:
 
     // Paging through a book of many faces keeps only what is in sight: open faces, laid
     // out lines and glyph images stay bounded, and Delete all lets them all go.
+    // Only the glyphs in sight are rendered: of a 60 pt line three times as wide as the
+    // view, those at its start; scrolled to its end, those there, drawn, and no more.
+    void rendersOnlyWhatShows()
+    {
+        QString text;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            text += QLatin1Char(c);
+        for (char c = 'a'; c <= 'z'; ++c)
+            text += QLatin1Char(c);
+        for (char16_t c = u'\u00C0'; c <= u'\u00FF'; ++c)
+            text += QChar(c);
+        const int glyphs = int(text.size()); // distinct, some 6,000 px at 60 pt
+        writeLine(*m_view, text, "Sans", 60, 0);
+        m_view->setSelStart(0);
+        m_view->setCursorWidth(0);
+        BookLayout *layout = m_view->bookLayout();
+        grab(*m_view);
+        const qint64 atStart = layout->glyphsRendered();
+        QScrollBar *across = m_view->horizontalScrollBar();
+        QVERIFY(across->maximum() > 4 * m_view->viewport()->width());
+        QVERIFY2(atStart > 4 && atStart < glyphs / 3, qPrintable(QString::number(atStart)));
+        across->setValue(across->maximum());
+        const QImage end = grab(*m_view);
+        const qint64 atEnd = layout->glyphsRendered() - atStart;
+        QVERIFY2(atEnd > 4 && atEnd < glyphs / 3,
+                 qPrintable(QStringLiteral("%1 + %2").arg(atStart).arg(atEnd)));
+        const QRect drawn =
+            ink(end, 0, end.height(), m_view->palette().color(QPalette::Base).rgb());
+        QVERIFY(drawn.width() > end.width() / 2);
+        qInfo("of %d glyphs, %lld rendered at the start, %lld at the end", glyphs, atStart, atEnd);
+        // Back at the start, nothing is rendered again.
+        across->setValue(0);
+        grab(*m_view);
+        QCOMPARE(layout->glyphsRendered(), atStart + atEnd);
+    }
+
     void cachesStayBounded()
     {
         QTemporaryDir dir;
