@@ -426,6 +426,11 @@ int BookLayout::positionInBlock(const QTextBlock &block, qreal x) const
 
 int BookLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
 {
+    return hitTestDocument(point + QPointF(0, m_viewShift), accuracy);
+}
+
+int BookLayout::hitTestDocument(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
     auto *self = const_cast<BookLayout *>(this);
     self->flush();
     const int n = m_blocks.size();
@@ -522,6 +527,8 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     QRectF clip = context.clip;
     if (!clip.isValid())
         clip = QRectF(QPointF(0, 0), documentSize());
+    else
+        clip.translate(0, m_viewShift); // the painter's own clip is in device pixels
     m_inDraw = true;
     // Every glyph image this paint uses stays until it is done, whatever their bytes.
     m_glyphCache.beginPaint();
@@ -671,6 +678,7 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     }
 
     painter->save();
+    painter->translate(0, -m_viewShift);
     bool inkGrew = false;
     for (const Shown &row : shown) {
         Line &line = m_lines[row.number];

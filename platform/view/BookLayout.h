@@ -34,7 +34,10 @@ public:
     ~BookLayout() override;
 
     void draw(QPainter *painter, const PaintContext &context) override;
+    // Qt's text control asks at its own coordinates: the view's shift added, below.
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    // The same at document coordinates.
+    int hitTestDocument(const QPointF &point, Qt::HitTestAccuracy accuracy) const;
     int pageCount() const override { return 1; }
     QSizeF documentSize() const override;
     QRectF frameBoundingRect(QTextFrame *frame) const override;
@@ -47,6 +50,12 @@ public:
     bool isDeferred() const { return m_deferred; }
     // How much to lay out around a block that a caret asks for: a screen's height.
     void setViewportHeight(qreal height) { m_viewportHeight = height; }
+    // How far below the scroll bar's value the view's top really lies: Qt's text control
+    // scrolls its painting and its hit tests by that int value, which cannot reach the
+    // bottom of a book taller than an int's pixels; the view then scales its bar and the
+    // layout adds the rest. Whole pixels; 0 for any shorter book.
+    void setViewShift(qreal shift) { m_viewShift = shift; }
+    qreal viewShift() const { return m_viewShift; }
 
     // The face text without a face of its own draws in, and every line that cannot draw
     // in its own face.
@@ -141,6 +150,7 @@ private:
     qreal m_inkAbove = 0;
     qreal m_inkBelow = 0;
     qreal m_viewportHeight = 600;
+    qreal m_viewShift = 0;
     bool m_deferred = false;
     bool m_pending = false;
     int m_pendingFrom = 0;

@@ -47,12 +47,24 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         const int block = textCursor().blockNumber();
         if (block == 0)
-            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+            setScrollTop(0);
         else if (block == m_document->blockCount() - 1)
-            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+            setScrollTop(maxScrollTop());
         if (m_updateCount == 0)
             ensureCaretVisible();
     });
+    // Qt sets the bar's range at every change of the document's height; the view scales
+    // it when the book is too tall for it, and follows the bar however it moves.
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (!m_settingScroll)
+            updateScrollRange();
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_settingScroll)
+            scrollBarMoved(value);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, &TRichEdit::scrollBarAction);
     // The text control asks for repaints of the caret and the selection by the rectangle
     // it computes without our glyphs: the top of a block, 10 pixels high. Repaint the
     // whole rows of the blocks it touches. It would also scroll to that rectangle, which
@@ -96,18 +108,134 @@ void TRichEdit::repaintRows(const QRectF &documentRect)
     const qreal top = m_layout->blockTop(first);
     const qreal bottom = last + 1 < m_document->blockCount() ? m_layout->blockTop(last + 1)
                                                              : m_layout->documentSize().height();
-    const int offset = verticalScrollBar()->value();
-    viewport()->update(QRect(0, int(std::floor(top)) - offset, viewport()->width(),
-                             int(std::ceil(bottom - top)) + 2));
+    // Only the part in sight: rows far away lie beyond an int's pixels.
+    const qreal from = std::max<qreal>(std::floor(top) - m_scrollTop, -1);
+    const qreal to = std::min<qreal>(std::floor(top) - m_scrollTop + std::ceil(bottom - top) + 2,
+                                     viewport()->height() + 1);
+    if (to > from)
+        viewport()->update(QRect(0, int(from), viewport()->width(), int(std::ceil(to - from))));
+}
+
+QRectF TRichEdit::caretInViewport(const QTextCursor &cursor) const
+{
+    if (cursor.isNull())
+        return QRectF();
+    return m_layout->caretRect(cursor.position())
+        .translated(-horizontalScrollBar()->value(), -m_scrollTop);
 }
 
 QRect TRichEdit::cursorRect(const QTextCursor &cursor) const
 {
-    if (cursor.isNull())
+    QRectF r = caretInViewport(cursor);
+    if (r.isNull())
         return QRect();
-    QRect r = m_layout->caretRect(cursor.position()).toAlignedRect();
-    r.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    return r;
+    // A caret further away than an int's pixels is told at that distance, out of sight.
+    constexpr qreal far = largestScrollRange;
+    r.moveTop(std::clamp(r.top(), -far, far));
+    return r.toAlignedRect();
+}
+
+qreal TRichEdit::maxScrollTop() const
+{
+    return m_scrollFactor == 1 ? verticalScrollBar()->maximum() : m_scrollSpan;
+}
+
+void TRichEdit::setScrollTop(qreal top)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (m_scrollFactor == 1) {
+        bar->setValue(int(std::clamp<qreal>(std::round(top), bar->minimum(), bar->maximum())));
+        return;
+    }
+    top = std::clamp<qreal>(std::round(top), 0, m_scrollSpan);
+    if (top == m_scrollTop)
+        return;
+    m_scrollTop = top;
+    m_settingScroll = true;
+    bar->setValue(top >= m_scrollSpan ? largestScrollRange
+                                      : int(std::lround(top / m_scrollFactor)));
+    m_settingScroll = false;
+    m_layout->setViewShift(m_scrollTop - bar->value());
+    viewport()->update();
+}
+
+void TRichEdit::updateScrollRange()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const qreal span =
+        std::max<qreal>(0, std::ceil(m_layout->documentSize().height()) - viewport()->height());
+    if (span <= largestScrollRange) {
+        // Qt's own range holds (again): the bar's value is the position.
+        if (m_scrollFactor != 1) {
+            m_scrollFactor = 1;
+            m_scrollSpan = 0;
+            m_layout->setViewShift(0);
+            m_settingScroll = true;
+            bar->setValue(int(std::min<qreal>(m_scrollTop, bar->maximum())));
+            m_settingScroll = false;
+            viewport()->update();
+        }
+        m_scrollTop = bar->value();
+        return;
+    }
+    // Qt's range overflowed (or would scroll by more than an int holds): the bar keeps
+    // largestScrollRange steps over the whole book, the position stays where it was.
+    m_scrollSpan = span;
+    m_scrollFactor = span / largestScrollRange;
+    m_scrollTop = std::clamp<qreal>(m_scrollTop, 0, span);
+    m_settingScroll = true;
+    bar->setRange(0, largestScrollRange);
+    bar->setSingleStep(std::max(1, int(std::lround(20 / m_scrollFactor))));
+    bar->setPageStep(std::max(1, int(viewport()->height() / m_scrollFactor)));
+    bar->setValue(m_scrollTop >= span ? largestScrollRange
+                                      : int(std::lround(m_scrollTop / m_scrollFactor)));
+    m_settingScroll = false;
+    m_layout->setViewShift(m_scrollTop - bar->value());
+    viewport()->update();
+}
+
+void TRichEdit::scrollBarMoved(int value)
+{
+    if (m_scrollFactor == 1) {
+        m_scrollTop = value;
+        return;
+    }
+    // Dragged, wheeled or stepped: the bar's end is the book's end.
+    m_scrollTop = value >= largestScrollRange ? m_scrollSpan : std::round(value * m_scrollFactor);
+    m_layout->setViewShift(m_scrollTop - value);
+    viewport()->update();
+}
+
+void TRichEdit::scrollBarAction(int action)
+{
+    if (m_scrollFactor == 1)
+        return;
+    // Qt sets the page step to the viewport's height in the bar's units; a scaled bar
+    // pages by a screen all the same.
+    const qreal page = viewport()->height();
+    qreal step = 0;
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        step = page;
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        step = -page;
+    else
+        return;
+    const qreal top = std::clamp<qreal>(m_scrollTop + step, 0, m_scrollSpan);
+    verticalScrollBar()->setSliderPosition(
+        top >= m_scrollSpan ? largestScrollRange : int(std::lround(top / m_scrollFactor)));
+}
+
+void TRichEdit::scrollContentsBy(int dx, int dy)
+{
+    if (m_scrollFactor == 1) {
+        QTextEdit::scrollContentsBy(dx, dy);
+        return;
+    }
+    // A step of a scaled bar is not a pixel: the view is drawn afresh.
+    if (dx != 0)
+        QTextEdit::scrollContentsBy(dx, 0);
+    if (dy != 0)
+        viewport()->update();
 }
 
 QRect TRichEdit::cursorRect() const
@@ -117,15 +245,18 @@ QRect TRichEdit::cursorRect() const
 
 void TRichEdit::ensureCaretVisible()
 {
-    const QRect caret = cursorRect();
-    if (caret.isNull())
+    const QRectF exact = caretInViewport(textCursor());
+    if (exact.isNull())
         return;
-    QScrollBar *bar = verticalScrollBar();
-    const int height = viewport()->height();
-    if (caret.top() < 0)
-        bar->setValue(bar->value() + caret.top());
-    else if (caret.bottom() >= height)
-        bar->setValue(bar->value() + std::min(caret.top(), caret.bottom() + 1 - height));
+    // Whole pixels, as the caret is drawn.
+    const qreal top = std::floor(exact.top());
+    const qreal end = std::ceil(exact.top() + exact.height());
+    const qreal height = viewport()->height();
+    if (top < 0)
+        setScrollTop(m_scrollTop + top);
+    else if (end > height)
+        setScrollTop(m_scrollTop + std::min(top, end - height));
+    const QRect caret = cursorRect();
     // Lines do not wrap: a caret off the side scrolls the view a quarter of its width
     // beyond it, as an edit control without word wrap does; one in sight moves nothing.
     QScrollBar *across = horizontalScrollBar();
@@ -149,13 +280,13 @@ void TRichEdit::moveVertically(int lines, bool page, QTextCursor::MoveMode mode)
         m_pageMoves.pop_back();
         cursor.setPosition(back.from, mode);
         setTextCursor(cursor);
-        verticalScrollBar()->setValue(back.scroll);
+        setScrollTop(back.scroll);
         m_verticalPosition = back.from;
         if (!m_pageMoves.empty())
             m_pageMoves.back().to = back.from;
         return;
     }
-    const int scrollBefore = verticalScrollBar()->value();
+    const qreal scrollBefore = m_scrollTop;
     const QRectF caret = m_layout->caretRect(position);
     const qreal x = position == m_verticalPosition && m_verticalX >= 0 ? m_verticalX : caret.left();
     const int blocks = m_document->blockCount();
@@ -182,10 +313,11 @@ void TRichEdit::moveVertically(int lines, bool page, QTextCursor::MoveMode mode)
         return;
     const QTextBlock block = m_document->findBlockByNumber(target);
     const int to = m_layout->positionInBlock(block, x);
-    if (scroll > 0)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    else if (scroll < 0)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    // The bar's page step while it counts pixels, a screen when it is scaled.
+    const qreal pageStep =
+        m_scrollFactor == 1 ? verticalScrollBar()->pageStep() : viewport()->height();
+    if (scroll != 0)
+        setScrollTop(m_scrollTop + scroll * pageStep);
     cursor.setPosition(to, mode);
     setTextCursor(cursor);
     m_verticalX = x;
@@ -218,9 +350,8 @@ void TRichEdit::moveByWord(bool forward, QTextCursor::MoveMode mode)
 
 bool TRichEdit::wordUnder(const QPointF &point, int &from, int &to) const
 {
-    const QPointF at =
-        point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const int position = m_layout->hitTest(at, Qt::FuzzyHit);
+    const QPointF at = point + QPointF(horizontalScrollBar()->value(), m_scrollTop);
+    const int position = m_layout->hitTestDocument(at, Qt::FuzzyHit);
     if (position < 0)
         return false;
     const QTextBlock block = m_document->findBlock(position);

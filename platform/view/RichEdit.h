@@ -102,11 +102,22 @@ public:
     // hides QTextEdit's, which scrolls to the text control's rectangle at the margin).
     void ensureCursorVisible() { ensureCaretVisible(); }
 
+    // The vertical scroll position: the document's y at the viewport's top, in whole
+    // pixels, from 0 to maxScrollTop(). For a book up to largestScrollRange pixels taller
+    // than the viewport it is the scroll bar's value; beyond, the bar's range stays at
+    // largestScrollRange and each of its steps stands for scrollFactor() pixels.
+    qreal scrollTop() const { return m_scrollTop; }
+    void setScrollTop(qreal top);
+    qreal maxScrollTop() const;
+    qreal scrollFactor() const { return m_scrollFactor; }
+    static constexpr int largestScrollRange = 1 << 30;
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -117,6 +128,13 @@ protected:
 private:
     void updateDefaultFace();
     void ensureCaretVisible();
+    // The caret's rectangle in viewport coordinates, however far from the viewport.
+    QRectF caretInViewport(const QTextCursor &cursor) const;
+    // After Qt set the scroll bar's range from the document's height (an int, which a
+    // book taller than that overflows): the range scaled when it must be.
+    void updateScrollRange();
+    void scrollBarMoved(int value);
+    void scrollBarAction(int action);
     Q_SLOT void repaintRows(const QRectF &documentRect);
     // Moves the caret to the next or previous line, or a page down or up, keeping its x.
     void moveVertically(int lines, bool page, QTextCursor::MoveMode mode);
@@ -165,8 +183,13 @@ private:
     {
         int from; // the caret before
         int to;   // and after
-        int scroll;
+        qreal scroll;
         int direction;
     };
     std::vector<PageMove> m_pageMoves;
+    // The scroll position, and while the bar is scaled its factor and the most it takes.
+    qreal m_scrollTop = 0;
+    qreal m_scrollFactor = 1;
+    qreal m_scrollSpan = 0;
+    bool m_settingScroll = false; // the bar moved by this view, not by the user or Qt
 };

@@ -2,8 +2,10 @@
 // strikes whose pictures claim as much. Each such glyph is refused from its box or its
 // picture's header before anything is allocated, its line draws in the default face, and
 // the failure is remembered, so that neither memory nor processor time grows with them.
+#include <QApplication>
 #include <QFile>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +310,93 @@ private slots:
             layout->blockBoundingRect(document->findBlockByNumber(lastHeading)).top();
         QVERIFY(headingTop > bar->value() - 2 * m_view->viewport()->height());
         faceFiles().remove(QStringLiteral("Tall"));
+    }
+
+    // A book more than 2^31 pixels tall (lines of 45,000 pt: each glyph refused, each
+    // line some 70,000 pixels): the scroll bar, whose int would overflow, is scaled,
+    // and the view still reaches, draws and hits every part of it. Ctrl+End shows the
+    // last family, PageDown moves a screen, the bar's end is the book's end, the wheel
+    // moves a little, and a click lands on the line drawn under it.
+    void bookTallerThanAnIntScrolls()
+    {
+        m_view->setFont(QFont(QStringLiteral("DejaVu Sans"), 9)); // the lines' fallback
+        m_view->setCursorWidth(0);
+        constexpr int Families = 32000;
+        m_view->beginUpdate();
+        for (int i = 0; i < Families; ++i) {
+            writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
+            // The last family's line is short, so that its heading shows at the end.
+            writeLine(*m_view, QStringLiteral("AZ"), "Sans", i + 1 < Families ? 45000 : 12, 20);
+        }
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+        grab(*m_view);
+        BookLayout *layout = m_view->bookLayout();
+        QTextDocument *document = m_view->document();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        const qreal viewHeight = m_view->viewport()->height();
+        const qreal bookHeight = layout->documentSize().height();
+        qInfo("book %.0f px; bar 0..%d, a step %.2f px", bookHeight, bar->maximum(),
+              m_view->scrollFactor());
+        QVERIFY2(bookHeight > 2.1e9, qPrintable(QString::number(bookHeight)));
+        QVERIFY(bar->maximum() > 0 && bar->maximum() <= TRichEdit::largestScrollRange);
+        QCOMPARE(m_view->maxScrollTop(), std::ceil(bookHeight) - viewHeight);
+        QCOMPARE(m_view->scrollTop(), 0.0);
+
+        // Paging down from the top shows the line the caret went to, and back.
+        QTest::keyClick(m_view->viewport(), Qt::Key_PageDown);
+        QVERIFY(m_view->textCursor().blockNumber() > 0);
+        QVERIFY(m_view->scrollTop() > viewHeight);
+        QVERIFY(m_view->viewport()->rect().contains(m_view->cursorRect()));
+        QTest::keyClick(m_view->viewport(), Qt::Key_PageUp);
+        QCOMPARE(m_view->scrollTop(), 0.0);
+
+        QTest::keyClick(m_view->viewport(), Qt::Key_End, Qt::ControlModifier);
+        QImage image = grab(*m_view);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(m_view->scrollTop(), m_view->maxScrollTop());
+        // Laying out the lines in sight may have changed the book's height: still the end.
+        QCOMPARE(m_view->maxScrollTop(), std::ceil(layout->documentSize().height()) - viewHeight);
+        QCOMPARE(m_view->textCursor().position(), m_view->textLength());
+        QVERIFY(m_view->viewport()->rect().intersects(m_view->cursorRect()));
+        const QTextBlock heading = document->findBlockByNumber(document->blockCount() - 3);
+        QCOMPARE(heading.text(), QStringLiteral("Family %1").arg(Families - 1));
+        const QRectF row = layout->blockBoundingRect(heading).translated(0, -m_view->scrollTop());
+        QVERIFY2(row.top() >= 0 && row.bottom() <= viewHeight,
+                 qPrintable(QStringLiteral("%1..%2").arg(row.top()).arg(row.bottom())));
+        const QRgb base = m_view->palette().color(QPalette::Base).rgb();
+        QVERIFY(!ink(image, int(row.top()), int(row.bottom()), base).isNull());
+        // Nothing drawn where the heading's row is not: the heading is drawn where it is.
+        QVERIFY(ink(image, int(row.bottom()) + 1, int(row.bottom() + row.height()) - 1, base)
+                    .isNull() ||
+                layout->blockBoundingRect(heading.next()).height() > 0);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                          QPoint(20, int(row.center().y())));
+        QCOMPARE(m_view->textCursor().block().blockNumber(), heading.blockNumber());
+
+        // The thumb dragged half way: the book half way.
+        bar->setValue(bar->maximum() / 2);
+        const qreal half = m_view->scrollTop();
+        QVERIFY2(std::abs(half - m_view->maxScrollTop() / 2) <= m_view->scrollFactor(),
+                 qPrintable(QString::number(half)));
+        image = grab(*m_view);
+        // The line drawn at the top is the one there, and a click finds it.
+        const int shown = layout->blockAt(half + viewHeight / 2);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(20, int(viewHeight / 2)));
+        QCOMPARE(m_view->textCursor().block().blockNumber(), shown);
+        // A turn of the wheel: a few lines of pixels, not a screen.
+        const qreal before = m_view->scrollTop();
+        QWheelEvent wheel(QPointF(50, 50), m_view->viewport()->mapToGlobal(QPointF(50, 50)),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view->viewport(), &wheel);
+        const qreal moved = m_view->scrollTop() - before;
+        QVERIFY2(moved > 0 && moved < viewHeight, qPrintable(QString::number(moved)));
+
+        QTest::keyClick(m_view->viewport(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(m_view->scrollTop(), 0.0);
     }
 
     void faceTablesBoundedInBytes_data()
