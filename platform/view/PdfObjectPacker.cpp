@@ -43,6 +43,7 @@ QByteArray deflated(const QByteArray &data)
                   Z_DEFAULT_COMPRESSION) != Z_OK)
         return {};
     out.truncate(qsizetype(size));
+    out.squeeze(); // kept until the end: only what it holds
     return out;
 }
 

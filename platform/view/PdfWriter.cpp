@@ -463,9 +463,12 @@ private:
             m_glyphs.push_back(
                 cairo_glyph_t{g.glyph, x0 + g.x - shift + g.dx, baseline + qreal(g.dy)});
         }
-        // Clusters in text order: the glyphs of each cluster with its characters.
+        // Clusters in text order: the glyphs of each cluster with its characters. Turned
+        // glyphs make one cluster, which cairo marks with its text (ActualText): a reader
+        // then takes the text as one word, where each turned glyph alone would stand on a
+        // line of its own.
         m_clusters.clear();
-        bool ordered = textTo > textFrom;
+        bool ordered = textTo > textFrom && !head.turned;
         for (size_t i = first; i < last && ordered; ++i) {
             if (line.glyphs[i].cluster < (i == first ? textFrom : line.glyphs[i - 1].cluster) ||
                 line.glyphs[i].cluster >= textTo)

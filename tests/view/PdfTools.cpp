@@ -19,7 +19,7 @@ QString run(const QString &tool, const QStringList &arguments)
 
 QString text(const QString &pdf)
 {
-    // In the order of the page's content: turned glyphs otherwise go to a block of their own.
+    // In the order of the page's content: turned runs otherwise go to a block of their own.
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
                                              QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
 }

@@ -10,7 +10,7 @@ namespace PdfTools {
 // The standard output of a tool run on the file; a null string when it failed.
 QString run(const QString &tool, const QStringList &arguments);
 // The text in the order it is drawn (pdftotext -raw), pages ending in a form feed; a
-// turned glyph stands on a line of its own.
+// turned run stands on a line of its own.
 QString text(const QString &pdf);
 // The fonts as pdffonts lists them: each row's name (subset tag removed), type,
 // "emb", "sub" and "uni" flags.
