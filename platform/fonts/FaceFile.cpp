@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -32,7 +32,9 @@ constexpr int blocksKept = 4;
 
 struct Block
 {
-    std::vector<unsigned char> bytes;
+    // Not zeroed first: the read fills what it brings, and only that is served.
+    std::unique_ptr<unsigned char[]> bytes;
+    unsigned long capacity = 0;
     unsigned long start = 0;
     unsigned long length = 0; // what the read of the block brought
     unsigned long lastUse = 0;
@@ -80,7 +82,7 @@ unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *
                                         [at](const Block &b) { return b.holds(at); });
         if (found != s->blocks.end()) {
             const unsigned long n = std::min(count - done, found->start + found->length - at);
-            std::memcpy(buffer + done, found->bytes.data() + (at - found->start), n);
+            std::memcpy(buffer + done, found->bytes.get() + (at - found->start), n);
             found->lastUse = ++s->uses;
             done += n;
             continue;
@@ -97,9 +99,12 @@ unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *
                               [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
         const unsigned long length =
             std::min(whole ? wholeFileSize : blockSize, stream->size - start);
-        b.bytes.resize(length);
+        if (b.capacity < length) {
+            b.bytes.reset(new unsigned char[length]);
+            b.capacity = length;
+        }
         b.start = start;
-        b.length = readFully(s->fd, b.bytes.data(), length, start);
+        b.length = readFully(s->fd, b.bytes.get(), length, start);
         b.lastUse = ++s->uses;
         if (!b.holds(at))
             break; // nothing there any more
