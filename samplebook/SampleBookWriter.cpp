@@ -24,6 +24,16 @@ void addLine(BookWindow *form, const QString &text, FaceName faceName, int size,
 
 } // namespace
 
+FamilyLines::FamilyLines(BookWindow *form) : m_view(form->bookView())
+{
+    m_view->beginAppendBlock();
+}
+
+FamilyLines::~FamilyLines()
+{
+    m_view->endAppendBlock();
+}
+
 void AddHeadingLine(BookWindow *form, const QString &text, const QString &faceName, int size)
 {
     addLine(

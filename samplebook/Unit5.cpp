@@ -74,6 +74,7 @@ RunTables runTables(const RunSettings &settings)
 void writeFamily(BookWindow *book, int index, const QString &name, const RunSettings &settings,
                  const RunTables &t, CharsetCategory c)
 {
+    const FamilyLines lines(book);
     AddHeadingLine(book, name, t.headingFaces.at(c), t.headingSizes.at(c));
     for (size_t s = 0; s < sampleSizes.size(); ++s) {
         if (settings.sizes.at(s))

@@ -47,6 +47,11 @@ public:
     // setters make, at a fraction of the cost.
     void appendFormattedLine(const QString &text, int points, const QString &faceName,
                              int firstIndent, int leftIndent);
+    // Lines appended from beginAppendBlock() to the matching endAppendBlock() reach the
+    // document's layout as one change: the lines of a family, written between two pumps
+    // of the run. The view is in update mode in between.
+    void beginAppendBlock();
+    void endAppendBlock();
 
     // Character attributes of the selection.
     int selSize() const; // points
@@ -156,6 +161,8 @@ private:
     // Indents of every paragraph range touches; one not given stays as it is.
     void indentBlocks(const QTextCursor &range, std::optional<int> firstPoints,
                       std::optional<int> leftPoints);
+    static QTextBlockFormat indentedFormat(QTextBlockFormat format, std::optional<int> firstPoints,
+                                           std::optional<int> leftPoints);
     QTextCharFormat faceFormat(const QString &faceName);
     QTextCharFormat formatAt(int position) const;
     void detachClipboardData();
@@ -163,6 +170,8 @@ private:
     QTextDocument *m_document = nullptr;
     BookLayout *m_layout = nullptr;
     int m_updateCount = 0;
+    int m_appendBlocks = 0;
+    QTextCursor m_appendCursor;    // holds the edit block of the lines appended
     QTextCursor m_updateSelection; // the selection while updating
     ViewFaces m_faces;
     SaveWriter m_saveWriter;

@@ -171,24 +171,45 @@ void TRichEdit::appendFormattedLine(const QString &text, int points, const QStri
     QTextCharFormat format;
     format.setFontPointSize(points);
     format.merge(faceFormat(faceName));
-    // The same edits as appendLine() and the selection's size, face and indents, as one
-    // change of the document.
+    // What appendLine() and the selection's size, face and indents make step by step, in
+    // the fewest edits. No cursor move that asks the layout for a block (movePosition
+    // does), so that the lines of an append block reach the layout as one change.
     QTextCursor cursor(m_document);
-    int start = 0;
+    const int start = textLength();
     quietly(cursor, [&] {
-        cursor.movePosition(QTextCursor::End);
-        start = cursor.position();
-        cursor.insertText(text + QChar(u'\n'), QTextCharFormat());
-        // The final line break stays outside the formatted range.
         cursor.setPosition(start);
-        cursor.setPosition(textLength() - 1, QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
-        indentBlocks(cursor, firstIndent, leftIndent);
-        cursor.setPosition(start);
+        // The text goes into the empty last paragraph, which takes the indents; the
+        // paragraph after the final line break keeps the format that one had. The break
+        // itself keeps the view's plain format.
+        const QTextBlockFormat before = cursor.blockFormat();
+        const QTextBlockFormat indented = indentedFormat(before, firstIndent, leftIndent);
+        if (indented != before)
+            cursor.setBlockFormat(indented);
+        cursor.insertText(text, format);
+        cursor.insertBlock(before, QTextCharFormat());
     });
     QTextCursor caret = selection();
     quietly(caret, [&] { caret.setPosition(start); });
     setSelection(caret);
+}
+
+void TRichEdit::beginAppendBlock()
+{
+    if (m_appendBlocks++ > 0)
+        return;
+    // An update, so that moving the caret asks the layout for nothing until the end.
+    beginUpdate();
+    m_appendCursor = QTextCursor(m_document);
+    m_appendCursor.beginEditBlock();
+}
+
+void TRichEdit::endAppendBlock()
+{
+    if (m_appendBlocks == 0 || --m_appendBlocks > 0)
+        return;
+    m_appendCursor.endEditBlock();
+    m_appendCursor = QTextCursor();
+    endUpdate();
 }
 
 QString TRichEdit::selFaceName() const
@@ -251,25 +272,30 @@ void TRichEdit::setIndent(bool first, int points)
     });
 }
 
+QTextBlockFormat TRichEdit::indentedFormat(QTextBlockFormat format, std::optional<int> firstPoints,
+                                           std::optional<int> leftPoints)
+{
+    const qreal scale = pixelsPerPoint();
+    const qreal firstIndent =
+        firstPoints ? *firstPoints : format.doubleProperty(BookFormat::FirstIndent);
+    const qreal leftIndent =
+        leftPoints ? *leftPoints : format.doubleProperty(BookFormat::LeftIndent);
+    // The first line starts firstIndent from the margin, the others leftIndent further.
+    format.setProperty(BookFormat::FirstIndent, firstIndent);
+    format.setProperty(BookFormat::LeftIndent, leftIndent);
+    format.setLeftMargin((firstIndent + leftIndent) * scale);
+    format.setTextIndent(-leftIndent * scale);
+    return format;
+}
+
 void TRichEdit::indentBlocks(const QTextCursor &range, std::optional<int> firstPoints,
                              std::optional<int> leftPoints)
 {
     const QTextBlock last = m_document->findBlock(range.selectionEnd());
-    const qreal scale = pixelsPerPoint();
     for (QTextBlock block = m_document->findBlock(range.selectionStart()); block.isValid();
          block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        const qreal firstIndent =
-            firstPoints ? *firstPoints : format.doubleProperty(BookFormat::FirstIndent);
-        const qreal leftIndent =
-            leftPoints ? *leftPoints : format.doubleProperty(BookFormat::LeftIndent);
-        // The first line starts firstIndent from the margin, the others leftIndent further.
-        format.setProperty(BookFormat::FirstIndent, firstIndent);
-        format.setProperty(BookFormat::LeftIndent, leftIndent);
-        format.setLeftMargin((firstIndent + leftIndent) * scale);
-        format.setTextIndent(-leftIndent * scale);
         QTextCursor blockCursor(block);
-        blockCursor.setBlockFormat(format);
+        blockCursor.setBlockFormat(indentedFormat(block.blockFormat(), firstPoints, leftPoints));
         if (block == last)
             break;
     }

@@ -89,24 +89,41 @@ private slots:
 
     // The writer's one-edit line makes exactly what the view's append and selection
     // setters make step by step: the same characters and formats, the same paragraphs
-    // with the same formats, the same RTF and the caret at the start of the line.
+    // with the same formats, the same RTF and the caret at the start of the line. Lines
+    // after the first in one append block too, which the layout then takes as one change
+    // after the lines it holds: every line gets its height.
     void appendFormattedLineIsTheStepByStepLine_data()
     {
         QTest::addColumn<QStringList>("texts"); // written one after the other
-        QTest::newRow("first line into an empty view") << QStringList{QStringLiteral("abc")};
-        QTest::newRow("after other lines") << QStringList{
-            QStringLiteral("DejaVu Sans"), QStringLiteral("美しいかな"), QStringLiteral("ABCabc")};
-        QTest::newRow("embedded CR LF, CR and LF") << QStringList{
-            QStringLiteral("head"), QStringLiteral("ABC\r\n美しい"), QStringLiteral("a\rb\nc")};
-        QTest::newRow("empty lines") << QStringList{QString(), QStringLiteral("x"), QString()};
+        QTest::addColumn<bool>("grouped");
+        const struct
+        {
+            const char *name;
+            QStringList texts;
+        } cases[] = {
+            {"first line into an empty view", {QStringLiteral("abc")}},
+            {"after other lines",
+             {QStringLiteral("DejaVu Sans"), QStringLiteral("美しいかな"),
+              QStringLiteral("ABCabc")}},
+            {"embedded CR LF, CR and LF",
+             {QStringLiteral("head"), QStringLiteral("ABC\r\n美しい"), QStringLiteral("a\rb\nc")}},
+            {"empty lines", {QString(), QStringLiteral("x"), QString()}},
+        };
+        for (const auto &c : cases) {
+            QTest::newRow(c.name) << c.texts << false;
+            QTest::addRow("%s, in one append block", c.name) << c.texts << true;
+        }
     }
     void appendFormattedLineIsTheStepByStepLine()
     {
         QFETCH(QStringList, texts);
+        QFETCH(bool, grouped);
         TRichEdit stepwise;
         Seams::setFaceResolverHook(stepwise, testFace);
         const QStringList faces = {QStringLiteral("IPAゴシック"), QStringLiteral("DejaVu Sans")};
         for (int i = 0; i < texts.size(); ++i) {
+            if (grouped && i == 1)
+                m_view->beginAppendBlock();
             const int size = 8 + 4 * i;
             const int indent = i % 2 ? 20 : 0;
             const QString &face = faces.at(i % 2);
@@ -115,6 +132,11 @@ private slots:
             m_view->appendFormattedLine(texts.at(i), size, face, indent, indent);
             QCOMPARE(m_view->selStart(), start);
             QCOMPARE(m_view->selLength(), 0);
+            QCOMPARE(m_view->selStart(), stepwise.selStart());
+        }
+        if (grouped && texts.size() > 1) {
+            m_view->endAppendBlock();
+            QVERIFY(!m_view->isUpdating());
             QCOMPARE(m_view->selStart(), stepwise.selStart());
         }
         const QTextDocument *a = m_view->document();
@@ -134,6 +156,12 @@ private slots:
             QVERIFY2(x.charFormat() == y.charFormat(), qPrintable(QString::number(p)));
         }
         QCOMPARE(m_view->rtf(), stepwise.rtf());
+        // Each line where the step-by-step view has it, at the height of its faces.
+        for (int i = 0; i <= a->blockCount(); ++i) {
+            QCOMPARE(m_view->bookLayout()->blockTop(i), stepwise.bookLayout()->blockTop(i));
+            if (i > 0)
+                QVERIFY(m_view->bookLayout()->blockTop(i) > m_view->bookLayout()->blockTop(i - 1));
+        }
     }
 
     void clearAll()
