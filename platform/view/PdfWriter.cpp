@@ -15,8 +15,10 @@
 #include <iterator>
 #include <limits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/view/BookFormat.h"
@@ -47,6 +49,19 @@ struct PatternDeleter
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
+
+struct GlyphKeyHash
+{
+    size_t operator()(const GlyphCache::Key &key) const { return qHash(key, 0); }
+};
+
+// Glyphs drawn as images are rendered at this resolution, in dots per inch.
+constexpr qreal imageDpi = 300;
+// The glyph images kept for reuse, in bytes, before they are let go.
+constexpr qint64 maxGlyphImageBytes = 32 << 20;
+// The opacity of text kept under images: above what cairo drops as wholly transparent
+// (1/65535), far below what any device shows.
+constexpr double hiddenAlpha = 1.0 / 200;
 
 // Characters a Japanese line may not start with: closing brackets and quotes, small
 // kana, the prolonged sound mark, iteration marks and punctuation (as code points: they
@@ -456,19 +471,37 @@ private:
         const LineBuilder::Run &run = line.runs[size_t(head.run)];
         if (!fontFace(run.file, run.index))
             return;
-        setFont(run, head.turned);
         m_glyphs.clear();
         for (size_t i = first; i < last; ++i) {
             const LineBuilder::Glyph &g = line.glyphs[i];
             m_glyphs.push_back(
                 cairo_glyph_t{g.glyph, x0 + g.x - shift + g.dx, baseline + qreal(g.dy)});
         }
+        const bool images = drawsAsImages(run);
+        if (images) {
+            drawImages(run, head.turned);
+            // Under the images the text stays, for search and copying: the default face's
+            // empty glyph in their places, marked with the text, in ink that neither shows
+            // nor prints (cairo leaves out what is wholly transparent). The face's own
+            // glyphs would bring back cairo's 72 dpi pictures of them.
+            LineBuilder::Run hidden = run;
+            hidden.file = m_builder.defaultFile();
+            hidden.index = m_builder.defaultIndex();
+            if (!fontFace(hidden.file, hidden.index))
+                return;
+            setFont(hidden, head.turned);
+            cairo_set_source_rgba(m_cr, 0, 0, 0, hiddenAlpha);
+            for (cairo_glyph_t &g : m_glyphs)
+                g.index = 0;
+        } else {
+            setFont(run, head.turned);
+        }
         // Clusters in text order: the glyphs of each cluster with its characters. Turned
-        // glyphs make one cluster, which cairo marks with its text (ActualText): a reader
-        // then takes the text as one word, where each turned glyph alone would stand on a
+        // and hidden glyphs make one cluster, which cairo marks with its text (ActualText): a
+        // reader then takes the text as one word, where each turned glyph alone would stand on a
         // line of its own.
         m_clusters.clear();
-        bool ordered = textTo > textFrom && !head.turned;
+        bool ordered = textTo > textFrom && !head.turned && !images;
         for (size_t i = first; i < last && ordered; ++i) {
             if (line.glyphs[i].cluster < (i == first ? textFrom : line.glyphs[i - 1].cluster) ||
                 line.glyphs[i].cluster >= textTo)
@@ -497,6 +530,89 @@ private:
         cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), m_glyphs.data(),
                                int(m_glyphs.size()), m_clusters.data(), int(m_clusters.size()),
                                cairo_text_cluster_flags_t(0));
+    }
+
+    // A bitmap-only face, or one with colour glyphs: cairo 1.16 sets their glyphs as
+    // Type 3 glyphs at the PDF's 72 dpi (colours dropped, or one bit a pixel), so they
+    // are drawn as the view draws them, as images, at imageDpi.
+    bool drawsAsImages(const LineBuilder::Run &run)
+    {
+        if (auto it = m_imageFaces.constFind(run.faceId); it != m_imageFaces.constEnd())
+            return *it;
+        FaceCache::Face *face = m_faces.open(run.file, run.index);
+        const bool images = face && (FT_HAS_COLOR(face->ft) || !FT_IS_SCALABLE(face->ft));
+        m_imageFaces.insert(run.faceId, images);
+        return images;
+    }
+
+    // The glyphs in m_glyphs, of run, each as an image rendered at imageDpi.
+    void drawImages(const LineBuilder::Run &run, bool turned)
+    {
+        const qreal pixels = FaceCache::pixelSize(run.points, imageDpi);
+        const QRgb colour = run.hasColour ? run.colour : qRgb(0, 0, 0);
+        for (const cairo_glyph_t &g : m_glyphs) {
+            GlyphCache::Key key;
+            key.face = run.faceId;
+            key.size = int(std::lround(pixels * 64));
+            key.glyph = quint32(g.index);
+            key.turned = turned;
+            key.colour = colour;
+            cairo_surface_t *image = glyphImage(run, key, pixels);
+            if (!image)
+                continue;
+            const GlyphImage &placed = m_glyphImages[key];
+            cairo_save(m_cr);
+            cairo_translate(m_cr, g.x, g.y);
+            cairo_scale(m_cr, 72 / imageDpi, 72 / imageDpi);
+            cairo_set_source_surface(m_cr, image, placed.left, placed.top);
+            cairo_rectangle(m_cr, placed.left, placed.top, cairo_image_surface_get_width(image),
+                            cairo_image_surface_get_height(image));
+            cairo_fill(m_cr);
+            cairo_restore(m_cr);
+        }
+    }
+
+    // The glyph's image as the view makes it, kept so that each glyph image goes into the
+    // PDF once (cairo writes a surface it has seen as the same image); nullptr for a
+    // glyph that draws nothing or fails.
+    cairo_surface_t *glyphImage(const LineBuilder::Run &run, const GlyphCache::Key &key,
+                                qreal pixels)
+    {
+        if (auto it = m_glyphImages.find(key); it != m_glyphImages.end())
+            return it->second.surface.get();
+        if (m_glyphImageBytes > maxGlyphImageBytes) {
+            m_glyphImages.clear();
+            m_glyphImageBytes = 0;
+        }
+        GlyphImage &made = m_glyphImages[key];
+        FaceCache::Face *face = m_faces.open(run.file, run.index);
+        GlyphBitmap bitmap;
+        if (!face || !FaceCache::setSize(*face, pixels) ||
+            !renderGlyph(face->ft, key.glyph, bitmap, face->strikeScale, key.colour))
+            return nullptr;
+        if (key.turned)
+            bitmap = turnedGlyph(bitmap);
+        const GlyphCache::Image image = GlyphCache::makeImage(key, bitmap);
+        if (image.image.isNull())
+            return nullptr;
+        // cairo's own copy: it may keep the surface past this call.
+        const int width = image.image.width();
+        const int height = image.image.height();
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        cairo_surface_flush(surface.get());
+        unsigned char *data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data + qsizetype(y) * stride, image.image.constScanLine(y),
+                        size_t(width) * 4);
+        cairo_surface_mark_dirty(surface.get());
+        made.left = image.left;
+        made.top = image.top;
+        made.surface = std::move(surface);
+        m_glyphImageBytes += qint64(stride) * height;
+        return made.surface.get();
     }
 
     void drawSegment(const Placed &p, const Segment &segment, qreal x0, qreal baseline)
@@ -588,6 +704,15 @@ private:
     QHash<GlyphKey, Tried> m_glyphsTried;
     QHash<FaceKey, qreal> m_largest;
     QHash<FaceKey, std::shared_ptr<cairo_font_face_t>> m_fontFaces;
+    struct GlyphImage
+    {
+        Surface surface; // null: the glyph draws nothing
+        int left = 0;
+        int top = 0;
+    };
+    QHash<int, bool> m_imageFaces; // by face id
+    std::unordered_map<GlyphCache::Key, GlyphImage, GlyphKeyHash> m_glyphImages;
+    qint64 m_glyphImageBytes = 0;
     std::vector<cairo_glyph_t> m_glyphs;
     std::vector<cairo_text_cluster_t> m_clusters;
     qreal m_y = Pdf::pageMargin;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -121,6 +122,8 @@ private slots:
     void headingKeptWithItsLine_data();
     void headingKeptWithItsLine();
     void cancelLeavesNothing();
+    void bitmapAndColourFaces_data();
+    void bitmapAndColourFaces();
 
 private:
     QString save(const QString &name)
@@ -397,6 +400,58 @@ void TestPdfWriter::cancelLeavesNothing()
         return total > 0;
     }));
     QCOMPARE(last, m_view->document()->blockCount());
+}
+
+void TestPdfWriter::bitmapAndColourFaces_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("colour bitmap (CBDT)")
+        << "Noto Color Emoji" << QByteArray("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")
+        << QStringLiteral("\U0001F600\U0001F34E");
+    QTest::newRow("colour layers (COLR)")
+        << "Colour" << QByteArray(ORBELAIN_COLOUR_DIR "/colour.ttf") << QStringLiteral("AH");
+    QTest::newRow("bitmap only (PCF)")
+        << "Fixed" << QByteArray("/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz")
+        << QStringLiteral("Hamburg");
+}
+
+void TestPdfWriter::bitmapAndColourFaces()
+{
+    QFETCH(QString, face);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    faceFiles().insert(face, file);
+    Seams::setFaceResolverHook(*m_view, resolveFaceFile);
+    for (int points : {8, 12, 30, 60})
+        writeLine(*m_view, text, face, points, 20);
+    const QString pdf = save("images.pdf");
+    QVERIFY(!pdf.isEmpty());
+    // Each glyph at each size an image (or more, its soft mask apart) of 300 dpi or more,
+    // in colour for a colour face.
+    const QStringList rows = PdfTools::run("pdfimages", {"-list", pdf}).split('\n');
+    QSet<QString> sizes;
+    for (const QString &row : rows) {
+        const QStringList f = row.simplified().split(' ');
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+        if (f.size() < 14 || f[2] != "image")
+            continue;
+        QVERIFY2(f[12].toInt() >= 300 && f[13].toInt() >= 300, qPrintable(row));
+        if (face != "Fixed")
+            QVERIFY2(f[5] == "rgb" || f[6] == "1", qPrintable(row));
+        sizes.insert(f[3] + 'x' + f[4]);
+    }
+    QVERIFY2(sizes.size() >= 4, qPrintable(rows.join('\n')));
+    // The text is there still, under the images, once a line.
+    QCOMPARE(withoutSpace(PdfTools::text(pdf)).count(text), 4);
+    // The images draw: the lines' ink stands in the text area.
+    const QImage page = PdfTools::page(pdf, 1, 72);
+    QVERIFY(!page.isNull());
+    const QRect ink = inkBox(page, QRect(0, 0, page.width(), page.height() - 40));
+    QVERIFY2(!ink.isEmpty() && ink.left() >= int(Pdf::pageMargin) - 2 &&
+                 ink.top() >= int(Pdf::pageMargin) - 2,
+             qPrintable(QStringLiteral("%1, %2").arg(ink.left()).arg(ink.top())));
 }
 
 int main(int argc, char *argv[])
