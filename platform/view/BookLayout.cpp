@@ -132,6 +132,8 @@ void BookLayout::releaseCaches()
     // The face ids start again: nothing asked under the old ones may come back.
     m_renderer.clear();
     m_pendingGlyphs.clear();
+    m_slowFaces.clear();
+    m_failingFaces.clear();
     m_faceCache.clear();
     m_glyphCache.clear();
 }
@@ -481,15 +483,17 @@ GlyphCache::Key BookLayout::glyphKey(const Run &run, const Glyph &glyph, QRgb co
                            colour,     int(std::lround(scale * 64))};
 }
 
-void BookLayout::requestGlyph(const Run &run, const GlyphCache::Key &key,
+bool BookLayout::requestGlyph(const Run &run, const GlyphCache::Key &key,
                               std::vector<GlyphRenderer::Request> &requests)
 {
-    if (m_glyphCache.find(key) || m_glyphCache.hasFailed(key) || m_slowFaces.contains(run.faceId) ||
-        m_pendingGlyphs.contains(key))
-        return;
+    if (m_glyphCache.find(key) || m_glyphCache.hasFailed(key) || m_slowFaces.contains(run.faceId))
+        return false;
+    if (m_pendingGlyphs.contains(key))
+        return true;
     m_pendingGlyphs.insert(key);
     requests.push_back(
         GlyphRenderer::Request{key, run.file, run.index, key.size / 64.0, key.ratio / 64.0});
+    return true;
 }
 
 bool BookLayout::takeRendered()
@@ -503,6 +507,7 @@ bool BookLayout::takeRendered()
             break;
         case GlyphRenderer::Outcome::Failed:
             m_glyphCache.noteFailed(result.key);
+            m_failingFaces.insert(result.key.face);
             break;
         case GlyphRenderer::Outcome::Slow:
             // FreeType cannot be stopped inside a glyph: a face that took this long for
@@ -646,14 +651,15 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
     bool fellBack = false;
     for (int round = 0; round < 3; ++round) {
         std::vector<GlyphRenderer::Request> requests;
+        bool missing = false;
         for (const Shown &row : shown) {
             forGlyphsInSight(row, m_lines[row.number],
                              [&](const Run &run, const Glyph &, const GlyphCache::Key &key, qreal) {
-                                 requestGlyph(run, key, requests);
+                                 missing = requestGlyph(run, key, requests) || missing;
                              });
         }
         m_renderer.submit(std::move(requests));
-        if (!m_pendingGlyphs.isEmpty())
+        if (missing)
             m_renderer.waitUntil(deadline);
         takeRendered();
         fellBack = false;
@@ -661,13 +667,19 @@ void BookLayout::draw(QPainter *painter, const PaintContext &context)
             const Line &line = m_lines[row.number];
             if (line.fallback)
                 continue;
-            bool fails = false;
-            for (const Run &run : line.runs)
-                fails = fails || m_slowFaces.contains(run.faceId);
-            forGlyphsInSight(row, line,
-                             [&](const Run &, const Glyph &, const GlyphCache::Key &key, qreal) {
-                                 fails = fails || m_glyphCache.hasFailed(key);
-                             });
+            // Only a face with a glyph that failed, or a slow one, has lines to look at.
+            bool slow = false;
+            bool failing = false;
+            for (const Run &run : line.runs) {
+                slow = slow || m_slowFaces.contains(run.faceId);
+                failing = failing || m_failingFaces.contains(run.faceId);
+            }
+            bool fails = slow;
+            if (!fails && failing) {
+                forGlyphsInSight(row, line,
+                                 [&](const Run &, const Glyph &, const GlyphCache::Key &key,
+                                     qreal) { fails = fails || m_glyphCache.hasFailed(key); });
+            }
             if (fails) {
                 fallBack(row.block, row.number);
                 fellBack = true;

@@ -132,8 +132,9 @@ private:
     void heightsChanged(int fromBlock);
     void releaseFarLines(int first, int last);
     GlyphCache::Key glyphKey(const Run &run, const Glyph &glyph, QRgb colour, qreal scale) const;
-    // Asks the renderer for the glyph unless it is drawn, failed, slow or asked for.
-    void requestGlyph(const Run &run, const GlyphCache::Key &key,
+    // Asks the renderer for the glyph unless it is drawn, failed, slow or asked for
+    // already; true when it is yet to come.
+    bool requestGlyph(const Run &run, const GlyphCache::Key &key,
                       std::vector<GlyphRenderer::Request> &requests);
     // Takes in what the renderer has done; true when anything came.
     bool takeRendered();
@@ -163,6 +164,7 @@ private:
     QSet<int> m_slowFaces;
     QSet<GlyphCache::Key> m_pendingGlyphs; // asked of the renderer, not yet come
     bool m_repaintQueued = false;
+    QSet<int> m_failingFaces; // faces with a glyph that failed to render
     // Last: its thread stops before anything it reports to goes.
     GlyphRenderer m_renderer;
 };

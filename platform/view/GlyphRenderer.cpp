@@ -171,7 +171,9 @@ void GlyphRenderer::run()
             first = m_results.empty();
             m_results.push_back(std::move(result));
         }
-        m_done.notify_all();
+        // Whoever waits, waits for all: woken once, not at every glyph.
+        if (m_queue.empty())
+            m_done.notify_all();
         if (first && m_ready) {
             lock.unlock();
             m_ready();

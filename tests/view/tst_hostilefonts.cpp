@@ -473,6 +473,14 @@ private slots:
         grab(*m_view);
         grab(*m_view);
         QCOMPARE(layout->glyphsRendered(), rendered);
+        // Delete all starts the faces afresh: none is slow in the next book.
+        layout->setSlowGlyphLimit(BookLayout::slowGlyphNs);
+        m_view->clearAll();
+        for (const char *face : {"Sans", "Fine Strike", "Sans", "Fine Strike"})
+            writeLine(*m_view, QStringLiteral("Quick AZaz09"), face, 30, 20);
+        grab(*m_view);
+        for (int line = 0; line < 4; ++line)
+            QVERIFY2(!layout->drawsInDefaultFace(line), qPrintable(QString::number(line)));
     }
 
     void colourBitmapLines_data()
@@ -567,7 +575,7 @@ private slots:
         constexpr int Families = 24;
         m_view->beginUpdate();
         for (int i = 0; i < Families; ++i) {
-            const QString face = faces.at(i % faces.size());
+            const QString &face = faces.at(i % faces.size());
             writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
             for (const QString &name : {face, QLatin1Char('@') + face}) {
                 for (int points : {8, 12, 30, 60})

@@ -1,10 +1,10 @@
 // Fuzzes the drawing path with the fuzzer's bytes as a font file: the face opened through
 // FaceFile, set at 8, 12, 30 and 60 pt, shaped horizontally and as an "@" face, each
 // glyph rendered (turned where the shaper says) into the glyph cache; then a book of
-// lines in that face, drawn by the view's layout into an image with a caret and a
-// selection, and hit-tested. Whatever the bytes, nothing may crash or leak, a glyph is
-// never larger than the view draws, the glyph slot holds nothing after a render, and
-// carets and hits stay in the book.
+// lines in that face, drawn by the view's layout (its glyphs rendered on the renderer's
+// thread) into an image with a caret and a selection, and hit-tested. Whatever the bytes, nothing
+// may crash or leak, a glyph is never larger than the view draws, the glyph slot holds nothing
+// after a render, and carets and hits stay in the book.
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -135,11 +135,16 @@ void drawBook()
     selection.format.setForeground(Qt::white);
     context.selections.append(selection);
     for (qreal top : {0.0, size.height() / 2, std::max<qreal>(0, size.height() - 400)}) {
-        painter.save();
-        painter.translate(0, -top);
-        context.clip = QRectF(0, top, 600, 400);
-        layout->draw(&painter, context);
-        painter.restore();
+        // Drawn as the glyphs come from the renderer's thread, then with every one in.
+        for (bool settled : {false, true}) {
+            if (settled)
+                layout->settle();
+            painter.save();
+            painter.translate(0, -top);
+            context.clip = QRectF(0, top, 600, 400);
+            layout->draw(&painter, context);
+            painter.restore();
+        }
     }
     painter.end();
     const int length = document->characterCount();
