@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 #include <fontconfig/fontconfig.h>
@@ -40,24 +41,37 @@ QHash<QString, bool> &standInCovers()
     return covers;
 }
 
-// The families Qt knows, looked up without case; read once per choice, as Qt's own
-// look-up lists every family each time.
+// The families Qt knows, looked up without case. Qt's list is read once per choice and
+// each name looked up once: Qt's own look-up, and folding every name for a set, are passes
+// over every installed family, tens of milliseconds with thousands of fonts.
 class QtFamilies
 {
 public:
     bool contains(const QString &family)
     {
+        const auto known = m_looked.constFind(family);
+        if (known != m_looked.cend())
+            return *known;
         if (!m_read) {
-            const QStringList families = QFontDatabase::families();
-            for (const QString &f : families)
-                m_families.insert(f.toCaseFolded());
+            m_families = QFontDatabase::families();
             m_read = true;
         }
-        return m_families.contains(family.toCaseFolded());
+        // Case folding keeps a name's length, so only names of that length can match, or
+        // that length followed by " [foundry]" where Qt lists a family once per foundry.
+        const qsizetype n = family.size();
+        const bool found =
+            std::any_of(m_families.cbegin(), m_families.cend(), [&family, n](const QString &f) {
+                return (f.size() == n || (f.size() > n + 2 && f.at(n) == QLatin1Char(' ') &&
+                                          f.at(n + 1) == QLatin1Char('['))) &&
+                       QStringView(f).left(n).compare(family, Qt::CaseInsensitive) == 0;
+            });
+        m_looked.insert(family, found);
+        return found;
     }
 
 private:
-    QSet<QString> m_families;
+    QStringList m_families;
+    QHash<QString, bool> m_looked;
     bool m_read = false;
 };
 
@@ -174,6 +188,43 @@ QString firstUsual(const FcFontSet *faces, const QStringList &usual, QtFamilies 
     return usual.value(best);
 }
 
+// The first usual face, in the order of the usual faces, that carries every interface
+// character; empty where none does. Where one does, it is the face the pass over every
+// face's coverage (bestCoverage(), then firstUsual()) picks, found by fontconfig's listing
+// of the faces that bear each usual name in turn: the coverage of thousands of faces is
+// not looked at.
+QString firstCompleteUsual(const FcCharSet *chars, const QStringList &usual, QtFamilies &known)
+{
+    const FontHandles::ObjectSet objects(
+        FcObjectSetBuild(FC_FAMILY, FC_CHARSET, static_cast<char *>(nullptr)));
+    if (!objects)
+        return QString();
+    for (const QString &name : usual) {
+        const QByteArray bytes = name.toUtf8();
+        const auto *utf8 = reinterpret_cast<const FcChar8 *>(bytes.constData());
+        const FontHandles::Pattern named(FcPatternCreate());
+        if (!named || !FcPatternAddString(named.get(), FC_FAMILY, utf8))
+            return QString();
+        // Fontconfig lists the faces of the name compared without case or blanks; the
+        // usual faces are named exactly.
+        const FontHandles::FontSet listed(FcFontList(nullptr, named.get(), objects.get()));
+        for (int i = 0; listed && i < listed->nfont; ++i) {
+            FcPattern *font = listed->fonts[i];
+            FcCharSet *carried = nullptr;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &carried) != FcResultMatch || !carried ||
+                !FcCharSetIsSubset(chars, carried))
+                continue;
+            FcChar8 *family = nullptr;
+            for (int f = 0; FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f) {
+                if (family && qstrcmp(reinterpret_cast<const char *>(family), bytes) == 0 &&
+                    known.contains(name))
+                    return name;
+            }
+        }
+    }
+    return QString();
+}
+
 // The face among the given ones that fontconfig matches best to Japanese text in the given
 // face, among those of the wanted pitch if there are any. Fontconfig does not score a face that
 // states no spacing (most proportional ones), so the pitch is sorted out here.
@@ -212,20 +263,40 @@ QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFam
     return QString();
 }
 
+// The faces that carry the most interface characters, looked for once and only where no
+// usual face carries them all.
+class Coverage
+{
+public:
+    const BestCoverage &best()
+    {
+        if (!m_best)
+            m_best = std::make_unique<BestCoverage>(bestCoverage());
+        return *m_best;
+    }
+
+private:
+    std::unique_ptr<BestCoverage> m_best;
+};
+
 // Picks the stand-in of one interface face by its coverage of the interface characters:
 // among the faces that carry the most of them (all, where any face does), the usual faces
 // first, then the one fontconfig matches best to Japanese text. Where no face carries any,
 // fontconfig's pick for Japanese.
-void substitute(const QString &face, const QStringList &usual, bool fixed, const BestCoverage &best,
-                QtFamilies &known)
+void substitute(const QString &face, const QStringList &usual, bool fixed, const FcCharSet *chars,
+                Coverage &coverage, QtFamilies &known)
 {
-    QString standIn;
-    if (best.faces && best.faces->nfont > 0) {
-        standIn = firstUsual(best.faces.get(), usual, known);
-        if (standIn.isEmpty())
-            standIn = bestMatch(best.faces.get(), face, fixed, known);
+    QString standIn = chars ? firstCompleteUsual(chars, usual, known) : QString();
+    bool covers = !standIn.isEmpty();
+    if (!covers) {
+        const BestCoverage &best = coverage.best();
+        if (best.faces && best.faces->nfont > 0) {
+            standIn = firstUsual(best.faces.get(), usual, known);
+            if (standIn.isEmpty())
+                standIn = bestMatch(best.faces.get(), face, fixed, known);
+        }
+        covers = best.complete && !standIn.isEmpty();
     }
-    const bool covers = best.complete && !standIn.isEmpty();
     if (standIn.isEmpty())
         standIn = fontconfigChoice(face, fixed, known);
     QFont::removeSubstitutions(face);
@@ -292,11 +363,20 @@ private:
         widget->setFont(standInFont(font, design, substitutes.first()));
     }
 
+    // As QFontDatabase::hasFamily() answers: the family fontconfig puts first for the
+    // name (an alias may name another), among those Qt knows.
     bool isInstalled(const QString &family)
     {
         auto known = m_installed.constFind(family);
-        if (known == m_installed.cend())
-            known = m_installed.insert(family, QFontDatabase::hasFamily(family));
+        if (known == m_installed.cend()) {
+            QString resolved = family;
+            FcChar8 *first = nullptr;
+            if (const FontHandles::Pattern request = fontconfigRequest(family);
+                request &&
+                FcPatternGetString(request.get(), FC_FAMILY, 0, &first) == FcResultMatch && first)
+                resolved = QString::fromUtf8(reinterpret_cast<const char *>(first));
+            known = m_installed.insert(family, m_families.contains(resolved));
+        }
         return *known;
     }
 
@@ -309,6 +389,7 @@ private:
     }
 
     QHash<QString, bool> m_installed;
+    QtFamilies m_families;
     QString m_applicationFace;
     QString m_applicationStandIn;
 };
@@ -335,17 +416,20 @@ InterfaceFaceFilter *interfaceFaceFilter(QCoreApplication *app)
 void installJapaneseFaceSubstitutions()
 {
     QtFamilies known;
-    const BestCoverage best = bestCoverage();
+    Coverage coverage;
+    const CharSet interface = interfaceCharSet();
+    const FcCharSet *chars =
+        interface && FcCharSetCount(interface.get()) > 0 ? interface.get() : nullptr;
     substitute(FontIndex::proportionalInterfaceFace(),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
-               false, best, known);
+               false, chars, coverage, known);
     substitute(FontIndex::fixedInterfaceFace(),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
-               true, best, known);
+               true, chars, coverage, known);
     if (QCoreApplication *app = QCoreApplication::instance())
         interfaceFaceFilter(app);
 }
