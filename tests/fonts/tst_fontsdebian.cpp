@@ -22,6 +22,7 @@
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/fonts/FontMatch.h"
 #include "platform/view/BookFormat.h"
 
 using Charsets = QList<int>;
@@ -111,6 +112,7 @@ private slots:
     void faceFileResolves_data();
     void faceFileResolves();
     void substitutedFaceDrawsFromItsStandIn();
+    void fileAsFontconfigMatches();
     void faceInfo_data();
     void faceInfo();
     void oneIndex();
@@ -395,6 +397,46 @@ void TestFontsDebian::faceFileResolves()
     QCOMPARE(info.faceIndex, 0);
     const QString wrong = FontTest::isFile(info.file, file);
     QVERIFY2(wrong.isEmpty(), qPrintable(face + ": " + wrong));
+}
+
+void TestFontsDebian::fileAsFontconfigMatches()
+{
+    // The file a family draws from is the one fontconfig's own match over every face gives,
+    // for each installed family (several with many styles, a Type 1 and an OpenType twin),
+    // a name in another case or without its blanks, aliases and names no face bears.
+    QStringList families = {QStringLiteral("sans-serif"),      QStringLiteral("monospace"),
+                            QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("dejavu sans"),
+                            QStringLiteral("DejaVuSans"),      QStringLiteral("IPAPGothic"),
+                            QStringLiteral("No Such Family")};
+    const FontHandles::Pattern all(FcPatternCreate());
+    const FontHandles::ObjectSet objects(FcObjectSetBuild(FC_FAMILY, static_cast<char *>(nullptr)));
+    QVERIFY(all && objects);
+    const FontHandles::FontSet listed(FcFontList(nullptr, all.get(), objects.get()));
+    QVERIFY(listed && listed->nfont > 20);
+    for (int i = 0; i < listed->nfont; ++i) {
+        FcChar8 *family = nullptr;
+        for (int f = 0;
+             FcPatternGetString(listed->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; ++f)
+            families << QString::fromUtf8(reinterpret_cast<const char *>(family));
+    }
+    families.removeDuplicates();
+    for (const QString &family : std::as_const(families)) {
+        const FontHandles::Pattern request = fontconfigRequest(family);
+        QVERIFY(request);
+        FcResult result = FcResultNoMatch;
+        const FontHandles::Pattern match(FcFontMatch(nullptr, request.get(), &result));
+        FcChar8 *file = nullptr;
+        int index = 0;
+        QVERIFY(match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch);
+        FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+        const auto [drawn, drawnIndex] = fontconfigFile(family);
+        QVERIFY2(drawn == reinterpret_cast<const char *>(file) && drawnIndex == index,
+                 qPrintable(QStringLiteral("%1: %2 #%3, fontconfig matches %4 #%5")
+                                .arg(family, QString::fromLocal8Bit(drawn))
+                                .arg(drawnIndex)
+                                .arg(QString::fromLocal8Bit(reinterpret_cast<const char *>(file)))
+                                .arg(index)));
+    }
 }
 
 void TestFontsDebian::substitutedFaceDrawsFromItsStandIn()
