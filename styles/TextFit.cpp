@@ -200,5 +200,8 @@ void keepTextsWhole(QWidget *window)
 {
     auto *keeper = new TextKeeper(window);
     window->installEventFilter(keeper);
-    TextKeeper::fitAll(window);
+    // A hidden window is fitted when it is shown: measuring its texts now would load
+    // faces that start-up, which shows the main window alone, does not draw.
+    if (window->isVisible())
+        TextKeeper::fitAll(window);
 }

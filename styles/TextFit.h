@@ -10,6 +10,6 @@ class QWidget;
 // closer (less letter spacing) until it fits, never clipped.
 void fitText(QWidget *control);
 
-// Fits every such control of the window now and again whenever the window is shown or
-// its fonts or style change.
+// Fits every such control of the window whenever the window is shown or its fonts or
+// style change, and now if it is shown.
 void keepTextsWhole(QWidget *window);
