@@ -41,9 +41,12 @@ QHash<QString, bool> &standInCovers()
     return covers;
 }
 
-// The families Qt knows, looked up without case. Qt's list is read once per choice and
-// each name looked up once: Qt's own look-up, and folding every name for a set, are passes
-// over every installed family, tens of milliseconds with thousands of fonts.
+// The families Qt knows, looked up without case, each name once. Qt's list is read once
+// per choice; the first few names are looked for in it by length, the rest in a set of
+// every name folded. Qt's own look-up, and folding thousands of names, are passes over
+// every installed family, tens of milliseconds with thousands of fonts: a choice among the
+// usual faces looks up a few names, one among thousands of faces that all carry the same
+// characters looks up thousands.
 class QtFamilies
 {
 public:
@@ -56,21 +59,43 @@ public:
             m_families = QFontDatabase::families();
             m_read = true;
         }
-        // Case folding keeps a name's length, so only names of that length can match, or
-        // that length followed by " [foundry]" where Qt lists a family once per foundry.
-        const qsizetype n = family.size();
-        const bool found =
-            std::any_of(m_families.cbegin(), m_families.cend(), [&family, n](const QString &f) {
-                return (f.size() == n || (f.size() > n + 2 && f.at(n) == QLatin1Char(' ') &&
-                                          f.at(n + 1) == QLatin1Char('['))) &&
-                       QStringView(f).left(n).compare(family, Qt::CaseInsensitive) == 0;
-            });
+        const bool found = m_looked.size() < lookupsBeforeSet ? scan(family) : inSet(family);
         m_looked.insert(family, found);
         return found;
     }
 
 private:
+    static constexpr qsizetype lookupsBeforeSet = 8;
+
+    // Qt lists a family once per foundry, as "name [foundry]", where it has several.
+    static QStringView withoutFoundry(const QString &listed)
+    {
+        const qsizetype bracket = listed.indexOf(QStringLiteral(" ["));
+        return bracket > 0 && listed.endsWith(QLatin1Char(']')) ? QStringView(listed).left(bracket)
+                                                                : QStringView(listed);
+    }
+
+    bool scan(const QString &family) const
+    {
+        // Case folding keeps a name's length: only names of that length can match.
+        return std::any_of(m_families.cbegin(), m_families.cend(), [&family](const QString &f) {
+            const QStringView name = withoutFoundry(f);
+            return name.size() == family.size() && name.compare(family, Qt::CaseInsensitive) == 0;
+        });
+    }
+
+    bool inSet(const QString &family)
+    {
+        if (m_folded.isEmpty()) {
+            m_folded.reserve(m_families.size());
+            for (const QString &f : std::as_const(m_families))
+                m_folded.insert(withoutFoundry(f).toString().toCaseFolded());
+        }
+        return m_folded.contains(family.toCaseFolded());
+    }
+
     QStringList m_families;
+    QSet<QString> m_folded;
     QHash<QString, bool> m_looked;
     bool m_read = false;
 };
