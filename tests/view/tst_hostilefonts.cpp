@@ -397,6 +397,19 @@ private slots:
         QTest::keyClick(m_view->viewport(), Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(bar->value(), 0);
         QCOMPARE(m_view->scrollTop(), 0.0);
+
+        // Deleted, and a short book written: the bar counts pixels again, from the end.
+        bar->setValue(bar->maximum() / 3);
+        m_view->clearAll();
+        for (int i = 0; i < 200; ++i)
+            writeLine(*m_view, QStringLiteral("Family %1").arg(i), "Sans", 12, 0);
+        grab(*m_view);
+        QCOMPARE(m_view->scrollFactor(), 1.0);
+        QCOMPARE(m_view->maxScrollTop(), qreal(bar->maximum()));
+        QTest::keyClick(m_view->viewport(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(m_view->scrollTop(), qreal(bar->value()));
+        QCOMPARE(layout->viewShift(), 0.0);
     }
 
     void faceTablesBoundedInBytes_data()
