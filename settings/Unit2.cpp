@@ -120,6 +120,16 @@ TForm2::HeadingControls TForm2::headingControls(int charsetClass) const
 
 void TForm2::Button2Click()
 {
+    commitAndClose();
+}
+
+void TForm2::Button1Click()
+{
+    closeWithoutCommitting();
+}
+
+void TForm2::commitAndClose()
+{
     // Every size edit, enabled or not, must convert before anything is committed; the
     // conversion error ends the handler with the dialog still open.
     for (std::int32_t i = 0; i < EditCount; ++i) {
@@ -130,7 +140,7 @@ void TForm2::Button2Click()
     accept();
 }
 
-void TForm2::Button1Click()
+void TForm2::closeWithoutCommitting()
 {
     reject();
 }
@@ -142,40 +152,44 @@ void TForm2::FormClose()
     Button1->setFocus();
 }
 
+void TForm2::enableHeadingChoice(int charsetClass, bool specified)
+{
+    const HeadingControls heading = headingControls(charsetClass);
+    // The standard face's name, and the "pt" after the size edit.
+    QLabel *const standardFace[headingClassCount] = {Label2, Label5, Label8};
+    QLabel *const unit[headingClassCount] = {Label1, Label4, Label7};
+    setEnabledAll({heading.face, heading.size, unit[charsetClass]}, specified);
+    standardFace[charsetClass]->setEnabled(!specified);
+}
+
 void TForm2::RadioButton7Click()
 {
-    Label2->setEnabled(true);
-    setEnabledAll({ComboBox1, Label1, Edit1}, false);
+    enableHeadingChoice(0, false);
 }
 
 void TForm2::RadioButton8Click()
 {
-    setEnabledAll({ComboBox1, Label1, Edit1}, true);
-    Label2->setEnabled(false);
+    enableHeadingChoice(0, true);
 }
 
 void TForm2::RadioButton9Click()
 {
-    Label5->setEnabled(true);
-    setEnabledAll({ComboBox2, Edit2, Label4}, false);
+    enableHeadingChoice(1, false);
 }
 
 void TForm2::RadioButton10Click()
 {
-    setEnabledAll({ComboBox2, Edit2, Label4}, true);
-    Label5->setEnabled(false);
+    enableHeadingChoice(1, true);
 }
 
 void TForm2::RadioButton11Click()
 {
-    Label8->setEnabled(true);
-    setEnabledAll({ComboBox3, Edit3, Label7}, false);
+    enableHeadingChoice(2, false);
 }
 
 void TForm2::RadioButton12Click()
 {
-    setEnabledAll({ComboBox3, Edit3, Label7}, true);
-    Label8->setEnabled(false);
+    enableHeadingChoice(2, true);
 }
 
 void TForm2::CommitControls()

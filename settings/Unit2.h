@@ -16,9 +16,10 @@ class TForm2 : public QDialog, public Ui::TForm2
 public:
     explicit TForm2(QWidget *parent = nullptr);
 
+    // The layout's handlers; each calls what it does by name.
     void FormCreate();
-    void Button2Click(); // OK
-    void Button1Click(); // Cancel
+    void Button2Click(); // OK: commitAndClose()
+    void Button1Click(); // Cancel: closeWithoutCommitting()
     void FormClose();
     void RadioButton7Click();
     void RadioButton8Click();
@@ -75,6 +76,15 @@ protected:
     void done(int result) override;
 
 private:
+    // OK: every size edit must convert, a size below the smallest becomes 9, then the
+    // controls are committed and the dialog closes. A size that does not convert throws
+    // before anything is committed, so the dialog stays open.
+    void commitAndClose();
+    void closeWithoutCommitting();
+    // The heading font of a class is the standard face or the one chosen in its list:
+    // the controls of the chosen one are enabled, the other's greyed.
+    void enableHeadingChoice(int charsetClass, bool specified);
+
     bool m_fontListsFilled = false;
 };
 

@@ -58,6 +58,16 @@ void TForm3::FormCreate()
 
 void TForm3::Button1Click()
 {
+    commitAndClose();
+}
+
+void TForm3::Button2Click()
+{
+    closeWithoutCommitting();
+}
+
+void TForm3::commitAndClose()
+{
     // A blank custom text falls back to the standard one; the blanks stay in the edit.
     for (int c = 0; c < sampleClassCount; ++c) {
         const SampleControls sample = sampleControls(c);
@@ -68,6 +78,11 @@ void TForm3::Button1Click()
     accept();
 }
 
+void TForm3::closeWithoutCommitting()
+{
+    reject();
+}
+
 TForm3::SampleControls TForm3::sampleControls(int charsetClass) const
 {
     Q_ASSERT(charsetClass >= 0 && charsetClass < sampleClassCount);
@@ -75,11 +90,6 @@ TForm3::SampleControls TForm3::sampleControls(int charsetClass) const
                                                       {RadioButton3, RadioButton4, Edit5, Edit2},
                                                       {RadioButton5, RadioButton6, Edit6, Edit3}};
     return samples[charsetClass];
-}
-
-void TForm3::Button2Click()
-{
-    reject();
 }
 
 void TForm3::FormClose()

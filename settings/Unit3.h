@@ -17,9 +17,10 @@ class TForm3 : public QDialog, public Ui::TForm3
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
+    // The layout's handlers; each calls what it does by name.
     void FormCreate();
-    void Button1Click(); // OK
-    void Button2Click(); // Cancel
+    void Button1Click(); // OK: commitAndClose()
+    void Button2Click(); // Cancel: closeWithoutCommitting()
     void FormClose();
     void RadioButton1Click();
     void RadioButton2Click();
@@ -59,6 +60,10 @@ protected:
     void done(int result) override;
 
 private:
+    // OK: a custom choice whose text is blank falls back to the standard text (the blanks
+    // stay in the edit), then the controls are committed and the dialog closes.
+    void commitAndClose();
+    void closeWithoutCommitting();
     void chooseCustom(QLineEdit *custom, QLineEdit *standard, QWidget *page);
     void chooseStandard(QLineEdit *custom, QLineEdit *standard);
 };
