@@ -40,6 +40,10 @@ void TApplication::idle()
         bool done = true;
         if (m_onIdle)
             m_onIdle(done);
+        // A handler that is not done asks for another idle pass: the loop goes round
+        // again instead of waiting for the next event.
+        if (!done)
+            QAbstractEventDispatcher::instance()->wakeUp();
     } catch (const Exception &e) {
         showException(e);
     } catch (const std::exception &e) {

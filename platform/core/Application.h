@@ -48,7 +48,8 @@ public:
     const QString &helpFile() const { return m_helpFile; }
     void setHelpFile(const QString &path) { m_helpFile = path; }
 
-    // Runs whenever the event queue has become empty, in every event loop.
+    // Runs whenever the event queue has become empty, in every event loop. The handler
+    // is given done = true; it sets it false to be run again before the loop waits.
     void setOnIdle(IdleHandler handler) { m_onIdle = std::move(handler); }
     // Runs whenever the current hint text changes.
     void setOnHint(HintHandler handler) { m_onHint = std::move(handler); }

@@ -1,6 +1,9 @@
 // The platform's basic services: text-to-integer conversion, the "yy" date format,
-// CP932 byte counting and cutting, and the list box's order.
+// CP932 byte counting and cutting, the list box's order, and the idle handler's done flag.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
@@ -210,6 +213,37 @@ private slots:
         QCOMPARE(list.itemTexts(), (QStringList{fullWidth, mathBold}));
         QVERIFY(lessName(fullWidth, mathBold));
         QVERIFY(!lessName(mathBold, fullWidth));
+    }
+
+    // An idle handler that is not done is run again at once, with no event to wake the
+    // loop; one that is done lets the loop wait for the next event.
+    void idleHandlerRunsAgainUntilDone()
+    {
+        TApplication *app = Application();
+        int passes = 0;
+        int passesWhenDone = -1;
+        QEventLoop loop;
+        app->setOnIdle([&](bool &done) {
+            ++passes;
+            done = passes >= 5;
+            if (done && passesWhenDone < 0) {
+                passesWhenDone = passes;
+                // The loop now waits: only this timer's event wakes it again.
+                QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        // The only event: a stop far off, that the passes must not wait for.
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        app->setOnIdle({});
+        QCOMPARE(passesWhenDone, 5);
+        // Five passes came before the 300 ms wait, not after the 10 s stop.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Once done, the waiting loop ran the handler again only when an event woke it
+        // (the quit timer), not over and over.
+        QVERIFY2(passes <= passesWhenDone + 3, qPrintable(QString::number(passes)));
     }
 };
 
