@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTextFormat>
 
 // Properties the view keeps in its character and paragraph formats beside Qt's own.
@@ -27,5 +28,10 @@ enum Property {
     FontFile,
     FaceIndex,
 };
+
+// The book's name for the face of text without a face of its own (the view's default
+// font, the window's): the face the window was designed in, as RTF, HTML and the getters
+// name it, not the installed family that draws it here.
+QString defaultFaceName();
 
 } // namespace BookFormat

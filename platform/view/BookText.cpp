@@ -126,9 +126,9 @@ QString html(const QTextDocument &document, int from, int to)
             if (a >= b)
                 continue;
             const QTextCharFormat format = fragment.charFormat();
-            QString face = font.family();
-            if (format.hasProperty(BookFormat::FaceName))
-                face = format.stringProperty(BookFormat::FaceName);
+            const QString face = format.hasProperty(BookFormat::FaceName)
+                                     ? format.stringProperty(BookFormat::FaceName)
+                                     : BookFormat::defaultFaceName();
             const qreal size = format.hasProperty(QTextFormat::FontPointSize)
                                    ? format.fontPointSize()
                                    : font.pointSizeF();

@@ -219,7 +219,7 @@ QString TRichEdit::selFaceName() const
         cursor.hasSelection() ? formatAt(cursor.selectionStart()) : cursor.charFormat();
     if (format.hasProperty(BookFormat::FaceName))
         return format.stringProperty(BookFormat::FaceName);
-    return m_document->defaultFont().family();
+    return BookFormat::defaultFaceName();
 }
 
 int TRichEdit::selCharset() const

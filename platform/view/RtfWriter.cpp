@@ -126,9 +126,8 @@ public:
     {
         const QFont font = document.defaultFont();
         m_defaultHalfPoints = font.pointSizeF() > 0 ? int(std::lround(font.pointSizeF() * 2)) : 24;
-        // The view's default face, that of text written without a face of its own: the
-        // window's font, named as the book names it (not the family drawing it here).
-        const QString face = FontIndex::proportionalInterfaceFace();
+        // The view's default face, that of text written without a face of its own.
+        const QString face = BookFormat::defaultFaceName();
         FaceInfo info;
         if (Application())
             info = FontIndex::instance().faceInfo(face);

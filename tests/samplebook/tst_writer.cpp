@@ -135,7 +135,8 @@ private slots:
         QVERIFY(view()->lineCount() >= lines);
 
         // Every character of the new text has the face and size, a line break inside the
-        // text too; the final line break is outside the selection and keeps the view's font.
+        // text too; the final line break is outside the selection and keeps the view's font,
+        // the window's, named as the book names it (not the installed face drawing it).
         for (int p = start; p < start + added - 1; ++p) {
             const Attributes a = attributesAt(p);
             QCOMPARE(a.face, faceOrItem);
@@ -143,7 +144,7 @@ private slots:
         }
         const Attributes lineBreak = attributesAt(start + added - 1);
         const QFont plain = view()->document()->defaultFont();
-        QCOMPARE(lineBreak.face, plain.family());
+        QCOMPARE(lineBreak.face, QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(lineBreak.size, plain.pointSize() > 0 ? plain.pointSize() : 12);
         // Every new paragraph, an empty one included, has the indents.
         QTextBlock block = view()->document()->findBlock(start);

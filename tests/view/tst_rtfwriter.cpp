@@ -1,8 +1,10 @@
 // The RTF the view writes: header, font table, runs, escapes, Unicode with CP932
 // fallbacks, indents, and that it reads back to the view's text and faces.
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "RtfReader.h"
@@ -10,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/seams/Seams.h"
 #include "platform/view/BookFormat.h"
+#include "platform/view/BookText.h"
 #include "platform/view/RtfWriter.h"
 
 class TestRtfWriter : public QObject
@@ -44,6 +47,37 @@ private slots:
         QCOMPARE(book.fonts.first().charset, 128);
         QCOMPARE(book.fonts.first().pitch, 2); // VARIABLE_PITCH
         QVERIFY(rtf.trimmed().endsWith('}'));
+    }
+
+    // Text without a face of its own is named alike by RTF, HTML and the selection's
+    // getter: the window's design face, not the family drawing the view's font here.
+    void textWithoutAFaceIsNamedAlikeEverywhere()
+    {
+        writeLine(*m_view, "abc", "DejaVu Sans", 12, 0);
+        const int start = m_view->textLength();
+        QTextCursor cursor(m_view->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("plain"), QTextCharFormat());
+        const QString expected = QStringLiteral("ＭＳ Ｐゴシック");
+
+        RtfBook book;
+        QCOMPARE(readRtf(m_view->rtf(), book), QString());
+        const RtfBook::Run &run = book.paragraphs.last().runs.last();
+        QCOMPARE(run.text, QStringLiteral("plain"));
+        QCOMPARE(book.fonts.value(run.font).name, expected);
+
+        const QString html = BookText::html(*m_view->document(), 0, -1);
+        const QRegularExpressionMatch span =
+            QRegularExpression(QStringLiteral("font-family:'([^']*)'[^>]*>plain<")).match(html);
+        QVERIFY2(span.hasMatch(), qPrintable(html));
+        QCOMPARE(span.captured(1), expected);
+
+        m_view->setSelStart(start);
+        m_view->setSelLength(5);
+        QCOMPARE(m_view->selFaceName(), expected);
+        m_view->setSelStart(0);
+        m_view->setSelLength(3);
+        QCOMPARE(m_view->selFaceName(), QStringLiteral("DejaVu Sans"));
     }
 
     void escapes_data()

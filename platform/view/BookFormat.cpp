@@ -1,0 +1,8 @@
+#include "platform/view/BookFormat.h"
+
+#include "platform/fonts/FontIndex.h"
+
+QString BookFormat::defaultFaceName()
+{
+    return FontIndex::proportionalInterfaceFace();
+}
