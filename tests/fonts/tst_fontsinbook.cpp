@@ -22,6 +22,7 @@
 
 #include "FontTestSupport.h"
 #include "RtfReader.h"
+#include "ViewTestSupport.h"
 #include "catalogue/FontCatalogue.h"
 #include "platform/core/NameOrder.h"
 #include "platform/core/Application.h"
@@ -97,17 +98,6 @@ QStringList familyNames(const QByteArray &table)
     return names;
 }
 
-// The image cut to the rectangle of its non-zero pixels; null when it has none.
-QImage trimmed(const QImage &image)
-{
-    QRect ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.constScanLine(y)[x] != 0)
-                ink |= QRect(x, y, 1, 1);
-    return ink.isNull() ? QImage() : image.copy(ink);
-}
-
 // The face file the view draws the character at position from: the one its format names
 // (what the layout reads), with its index in the file; empty where the line is drawn in
 // the view's default face instead.
@@ -149,84 +139,6 @@ QString drawsFace(const QString &face, int position)
     }
     return QStringLiteral("%1: drawn from %2 (%3)")
         .arg(face, QFile::decodeName(drawn.file), names.join(QStringLiteral(" / ")));
-}
-
-// The grey coverage FreeType gives the character c of the face at points, rendered as
-// the view renders its glyphs (light hinting), trimmed to its ink.
-QImage freeTypeInk(const QByteArray &file, int index, char32_t c, int points, qreal dpi)
-{
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return QImage();
-    const FontHandles::Library libraryOwner(library);
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.constData(), index, &face) != 0)
-        return QImage();
-    const FontHandles::Face faceOwner(face);
-    if (FT_Set_Char_Size(face, 0, points * 64, FT_UInt(dpi), FT_UInt(dpi)) != 0 ||
-        FT_Load_Char(face, c, FT_LOAD_TARGET_LIGHT) != 0 ||
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) != 0)
-        return QImage();
-    const FT_Bitmap &bitmap = face->glyph->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
-        return QImage();
-    const int width = int(bitmap.width), height = int(bitmap.rows);
-    QImage image(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), bitmap.buffer + qsizetype(y) * bitmap.pitch, size_t(width));
-    return trimmed(image);
-}
-
-// The ink of the view's rows [top, bottom) as grey coverage (0 the background, 255 the
-// text colour), trimmed.
-QImage viewInk(const QImage &shot, int top, int bottom)
-{
-    const int base = qGray(Form1->RichEdit1->palette().color(QPalette::Base).rgb());
-    const int text = qGray(Form1->RichEdit1->palette().color(QPalette::Text).rgb());
-    top = std::max(0, top);
-    bottom = std::min(bottom, shot.height());
-    QImage image(shot.width(), std::max(0, bottom - top), QImage::Format_Grayscale8);
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            image.scanLine(y - top)[x] = uchar(std::clamp(
-                (base - qGray(shot.pixel(x, y))) * 255 / std::max(1, base - text), 0, 255));
-    return trimmed(image);
-}
-
-// Empty when the drawn ink is the expected one: the same size, give or take a pixel, and
-// within a few levels of grey on average where they overlap best.
-QString sameInk(const QImage &drawn, const QImage &expected)
-{
-    if (drawn.isNull() || expected.isNull())
-        return QStringLiteral("no ink (drawn %1, expected %2)")
-            .arg(drawn.isNull() ? "none" : "some", expected.isNull() ? "none" : "some");
-    if (std::abs(drawn.width() - expected.width()) > 1 ||
-        std::abs(drawn.height() - expected.height()) > 1)
-        return QStringLiteral("ink of %1 x %2, FreeType's %3 x %4")
-            .arg(drawn.width())
-            .arg(drawn.height())
-            .arg(expected.width())
-            .arg(expected.height());
-    double best = 255;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            qint64 sum = 0, count = 0;
-            for (int y = 0; y < expected.height(); ++y) {
-                for (int x = 0; x < expected.width(); ++x) {
-                    const int dxy = x + dx, yy = y + dy;
-                    const int d = dxy >= 0 && dxy < drawn.width() && yy >= 0 && yy < drawn.height()
-                                      ? drawn.constScanLine(yy)[dxy]
-                                      : 0;
-                    sum += std::abs(d - expected.constScanLine(y)[x]);
-                    ++count;
-                }
-            }
-            best = std::min(best, double(sum) / double(std::max<qint64>(1, count)));
-        }
-    }
-    if (best > 8)
-        return QStringLiteral("ink differs from FreeType's by %1 levels on average").arg(best);
-    return QString();
 }
 
 // Every class, both directions, both pitches: the list holds all it can.
@@ -370,8 +282,9 @@ void TestFontsInBook::facesDrawFromTheirFile()
         QVERIFY2(error.isEmpty(), qPrintable(face + ": " + error));
         const QRectF rect = view->bookLayout()->blockBoundingRect(block).translated(
             -view->horizontalScrollBar()->value(), -view->verticalScrollBar()->value());
-        error = sameInk(viewInk(shot, int(std::floor(rect.top())), int(std::ceil(rect.bottom()))),
-                        freeTypeInk(QFile::encodeName(file), 0, U'A', 30, view->logicalDpiY()));
+        error = sameInk(
+            viewInk(*view, shot, int(std::floor(rect.top())), int(std::ceil(rect.bottom()))),
+            freeTypeInk(QFile::encodeName(file), 0, U'A', 30, view->logicalDpiY()));
         QVERIFY2(error.isEmpty(),
                  qPrintable(face + QStringLiteral(", line %1: ").arg(line) + error));
         view->setSelStart(block.position());

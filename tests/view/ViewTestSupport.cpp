@@ -6,8 +6,11 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <unistd.h>
 
 #include "platform/fonts/FaceFile.h"
@@ -118,6 +121,88 @@ QImage grab(TRichEdit &view)
     for (int round = 0; round < 8 && view.bookLayout()->settle(); ++round)
         view.viewport()->repaint();
     return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage trimmedInk(const QImage &coverage)
+{
+    QRect ink;
+    for (int y = 0; y < coverage.height(); ++y)
+        for (int x = 0; x < coverage.width(); ++x)
+            if (coverage.constScanLine(y)[x] != 0)
+                ink |= QRect(x, y, 1, 1);
+    return ink.isNull() ? QImage() : coverage.copy(ink);
+}
+
+QImage freeTypeInk(const QByteArray &file, int index, char32_t c, int points, qreal dpi)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return QImage();
+    const FontHandles::Library libraryOwner(library);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, file.constData(), index, &face) != 0)
+        return QImage();
+    const FontHandles::Face faceOwner(face);
+    if (FT_Set_Char_Size(face, 0, points * 64, FT_UInt(dpi), FT_UInt(dpi)) != 0 ||
+        FT_Load_Char(face, c, FT_LOAD_TARGET_LIGHT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) != 0)
+        return QImage();
+    const FT_Bitmap &bitmap = face->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
+        return QImage();
+    const int width = int(bitmap.width), height = int(bitmap.rows);
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), bitmap.buffer + qsizetype(y) * bitmap.pitch, size_t(width));
+    return trimmedInk(image);
+}
+
+QImage viewInk(const TRichEdit &view, const QImage &shot, int top, int bottom)
+{
+    const int base = qGray(view.palette().color(QPalette::Base).rgb());
+    const int text = qGray(view.palette().color(QPalette::Text).rgb());
+    top = std::max(0, top);
+    bottom = std::min(bottom, shot.height());
+    QImage image(shot.width(), std::max(0, bottom - top), QImage::Format_Grayscale8);
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            image.scanLine(y - top)[x] = uchar(std::clamp(
+                (base - qGray(shot.pixel(x, y))) * 255 / std::max(1, base - text), 0, 255));
+    return trimmedInk(image);
+}
+
+QString sameInk(const QImage &drawn, const QImage &expected)
+{
+    if (drawn.isNull() || expected.isNull())
+        return QStringLiteral("no ink (drawn %1, expected %2)")
+            .arg(drawn.isNull() ? "none" : "some", expected.isNull() ? "none" : "some");
+    if (std::abs(drawn.width() - expected.width()) > 1 ||
+        std::abs(drawn.height() - expected.height()) > 1)
+        return QStringLiteral("ink of %1 x %2, FreeType's %3 x %4")
+            .arg(drawn.width())
+            .arg(drawn.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    double best = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            qint64 sum = 0, count = 0;
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    const int dxy = x + dx, yy = y + dy;
+                    const int d = dxy >= 0 && dxy < drawn.width() && yy >= 0 && yy < drawn.height()
+                                      ? drawn.constScanLine(yy)[dxy]
+                                      : 0;
+                    sum += std::abs(d - expected.constScanLine(y)[x]);
+                    ++count;
+                }
+            }
+            best = std::min(best, double(sum) / double(std::max<qint64>(1, count)));
+        }
+    }
+    if (best > 8)
+        return QStringLiteral("ink differs from FreeType's by %1 levels on average").arg(best);
+    return QString();
 }
 
 void writeLine(TRichEdit &view, const QString &text, const QString &face, int size, int indent)

@@ -35,6 +35,20 @@ QRect ink(const QImage &image, int top, int bottom, QRgb background);
 // The view's viewport freshly painted with every glyph in sight, as RGB32.
 QImage grab(TRichEdit &view);
 
+// Ink as grey coverage (0 nothing, 255 full), to hold what the view draws against what
+// FreeType renders.
+// The image cut to the rectangle of its non-zero pixels; null when it has none.
+QImage trimmedInk(const QImage &coverage);
+// The coverage FreeType gives the character c of the face at points, rendered as the
+// view renders its glyphs (light hinting), trimmed; null when it cannot be rendered.
+QImage freeTypeInk(const QByteArray &file, int index, char32_t c, int points, qreal dpi);
+// The ink of rows [top, bottom) of a grab of the view (0 its background, 255 its text
+// colour), trimmed.
+QImage viewInk(const TRichEdit &view, const QImage &shot, int top, int bottom);
+// Empty when the drawn ink is the expected one: the same size, give or take a pixel, and
+// within a few levels of grey on average where they overlap best; else what differs.
+QString sameInk(const QImage &drawn, const QImage &expected);
+
 // Appends a line the way the sample book writer does: caret at the end, append, select
 // the new text without its final break, size, face, both indents, collapse.
 void writeLine(TRichEdit &view, const QString &text, const QString &face, int size, int indent);
