@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -188,6 +190,8 @@ private slots:
     void releasedAfterSearching();
     void popupCloses_data();
     void popupCloses();
+    void popupStaysOnTheScreen_data();
+    void popupStaysOnTheScreen();
 
     void unreadableHelpFile_data();
     void unreadableHelpFile();
@@ -717,6 +721,61 @@ void TestHelpViewer::popupCloses()
     QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXTPOPUP, 500));
     QVERIFY(shown(viewer()->popup()));
     QCOMPARE(fileOf(viewer()->popup()->topic()), QStringLiteral("heading-font.html"));
+}
+
+// Wherever the pointer is, the pop-up opens beside it and whole on the screen: pushed
+// left from the right edge, above the pointer from the bottom edge. The pop-up topics
+// of both dialogs, the longest among them.
+void TestHelpViewer::popupStaysOnTheScreen_data()
+{
+    QTest::addColumn<QPointF>("where"); // the pointer, as fractions of the available area
+    QTest::addColumn<int>("context");
+    const struct
+    {
+        const char *name;
+        QPointF where;
+    } places[] = {{"centre", {0.5, 0.5}},         {"right edge", {1, 0.5}},
+                  {"bottom edge", {0.5, 1}},      {"bottom right corner", {1, 1}},
+                  {"top left corner", {0, 0}},    {"top right corner", {1, 0}},
+                  {"bottom left corner", {0, 1}}, {"near the right", {0.9, 0.3}},
+                  {"near the bottom", {0.3, 0.9}}};
+    for (const auto &place : places) {
+        for (const int context : {500, 510, 520, 530, 540})
+            QTest::addRow("%s, %d", place.name, context) << place.where << context;
+    }
+}
+
+void TestHelpViewer::popupStaysOnTheScreen()
+{
+    QFETCH(QPointF, where);
+    QFETCH(int, context);
+    QWidget *main = showMain();
+    QVERIFY(main);
+    const QRect available = main->screen()->availableGeometry();
+    const QPoint pointer(available.left() + int(where.x() * (available.width() - 1)),
+                         available.top() + int(where.y() * (available.height() - 1)));
+    QCursor::setPos(main->screen(), pointer);
+    if (QCursor::pos(main->screen()) != pointer)
+        QSKIP("this platform does not move the pointer");
+
+    QVERIFY(WinHelpA(main, builtHelpFile, HELP_CONTEXTPOPUP, quintptr(context)));
+    HelpPopup *popup = viewer()->popup();
+    QVERIFY(shown(popup));
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QRect frame = popup->frameGeometry();
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5,%6 %7x%8")
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(available.x())
+                                                       .arg(available.y())
+                                                       .arg(available.width())
+                                                       .arg(available.height())));
+    // Beside the pointer, not under it, and all its text in view.
+    QVERIFY(!frame.contains(pointer));
+    QCOMPARE(popup->findChild<QTextBrowser *>()->verticalScrollBar()->maximum(), 0);
+    popup->close();
 }
 
 void TestHelpViewer::unreadableHelpFile_data()
