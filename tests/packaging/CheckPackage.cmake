@@ -2,10 +2,12 @@
 #       -DBINDIR=... -DAPPDIR=... -DHELPDIR=... -DDATADIR=... -DMANDIR=...
 #       -DFONT_DEPENDS=... -DLICENSE_FILE=... -DRELEASE_DATE=YYYY-MM-DD
 #       -DINSTALL_PROBE=simulate-install.py -DCONTROL=debian/control
+#       -DPACKAGE_SCRIPT=scripts/package.sh
 #       [-DHELP_PROBE=installed-help.sh] [-DWINDOW_PROBE=installed-window.sh]
 #       -P CheckPackage.cmake
-# Builds the Debian package from the build tree, unpacks it into a scratch root
-# and checks what a user would get: the files, their places, the package's
+# Packs the build tree into BUILD_DIR/package as scripts/package.sh always does (the
+# package CI then builds again the Debian way and compares), unpacks it into a scratch
+# root and checks what a user would get: the files, their places, the package's
 # control fields, what lintian says of it, what apt would install with it and,
 # with the probes, that the unpacked program opens its help and shows the window
 # its desktop file describes.
@@ -13,19 +15,19 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckHelpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/out ${WORK}/root)
+file(MAKE_DIRECTORY ${WORK}/root)
 
+# The build is the one under test: packed as it stands, not built again.
 execute_process(
-    COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig.cmake -G DEB -B ${WORK}/out
-    WORKING_DIRECTORY ${BUILD_DIR}
+    COMMAND bash ${PACKAGE_SCRIPT} --no-build ${BUILD_DIR}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "cpack -G DEB failed:\n${out}")
+    message(FATAL_ERROR "${PACKAGE_SCRIPT} failed:\n${out}")
 endif()
-file(GLOB debs ${WORK}/out/*.deb)
+file(GLOB debs ${BUILD_DIR}/package/*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one .deb in ${WORK}/out, found ${count}:\n${out}")
+    message(FATAL_ERROR "expected one .deb in ${BUILD_DIR}/package, found ${count}:\n${out}")
 endif()
 message(STATUS "package: ${debs}")
 
