@@ -17,10 +17,36 @@
 #include <QWhatsThis>
 
 #include "platform/core/Application.h"
+#include "platform/core/Cp932.h"
+#include "platform/fonts/FontEnum.h"
 #include "platform/help/WinHelp.h"
 #include "platform/seams/Seams.h"
 
 namespace DialogDriver {
+
+namespace {
+
+FabricatedFont face(const char *name, BYTE charSet = ANSI_CHARSET)
+{
+    FabricatedFont f;
+    f.faceName = Cp932::fromUnicode(QString::fromUtf8(name));
+    f.fullName = f.faceName;
+    f.charSet = charSet;
+    return f;
+}
+
+} // namespace
+
+std::vector<FabricatedFont> dialogFonts()
+{
+    return {face("Zapf"),
+            face("alpha"),
+            face("Gamma", SHIFTJIS_CHARSET),
+            face("Beta"),
+            face("Gamma"),
+            face("＠ＭＳ 明朝", SHIFTJIS_CHARSET),
+            face("@IPA明朝", SHIFTJIS_CHARSET)};
+}
 
 bool throughCommand(QAction *command, QDialog *dialog, const std::function<void()> &drive)
 {

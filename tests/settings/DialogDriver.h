@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
+
+#include "FabricatedFonts.h"
 
 class QAbstractButton;
 class QAction;
@@ -15,6 +18,10 @@ class QWidget;
 // Drives an option dialog as the user does: opened modally, keys sent to whatever has
 // the focus, buttons clicked with the mouse.
 namespace DialogDriver {
+
+// The fonts the dialog tests list: deliberately unsorted, with one face under two
+// character sets, and vertical faces.
+std::vector<FabricatedFont> dialogFonts();
 
 // The ways a dialog is closed; every one of them runs its FormClose.
 enum class Closer { OkButton, CancelButton, EscapeKey, CloseBox, EnterOnCancel };

@@ -1,35 +1,27 @@
-// The sample text dialog: its layout, the radio handlers, the blank fallback at OK, the
-// 64-byte limit of the custom edits, and commit and revert through every way of closing.
+// The sample text dialog alone: its edits, the radio handlers and where they put the
+// focus, the tab stops, the input method, the blank fallback at OK and the 64-byte limit
+// of the custom edits. What it shares with the environment dialog is in
+// tst_optiondialogs.
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QInputMethod>
 #include <QInputMethodQueryEvent>
 #include <QTest>
-#include <QTimer>
 
 #include "DialogDriver.h"
 #include "platform/core/Application.h"
 #include "platform/core/Cp932.h"
-#include "platform/help/WinHelp.h"
 #include "settings/Unit3.h"
 #include "shell/Startup.h"
 
 using namespace DialogDriver;
-Q_DECLARE_METATYPE(DialogDriver::Closer)
 
 namespace {
-
-const QString latinText =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-const QString japaneseText =
-    QStringLiteral("美しいかなと漢字が作り出すさまざまなイメージが紙面を彩る。");
 
 // One page: its radios and edits.
 struct SamplePage
@@ -79,14 +71,6 @@ void showPage(QWidget *page)
     Form3->PageControl1->setCurrentWidget(page);
 }
 
-QWidget *widget(const QString &name)
-{
-    QWidget *w = Form3->findChild<QWidget *>(name);
-    if (!w)
-        qFatal("no control %s", qPrintable(name));
-    return w;
-}
-
 const char *const categoryNames[] = {"SYMBOL", "ANSI", "SHIFTJIS"};
 
 } // namespace
@@ -105,98 +89,9 @@ private slots:
 
     // --- layout -------------------------------------------------------------------------
 
-    void window()
+    // The standard and custom edits (the pages and buttons: tst_optiondialogs).
+    void standardAndCustomEdits()
     {
-        QCOMPARE(Form3->windowTitle(), QStringLiteral("文字列設定"));
-        QCOMPARE(Form3->size(), QSize(467, 213));
-        QCOMPARE(Form3->minimumSize(), QSize(467, 213));
-        QCOMPARE(Form3->maximumSize(), QSize(467, 213));
-        const Qt::WindowFlags flags = Form3->windowFlags();
-        QVERIFY(flags & Qt::WindowContextHelpButtonHint);
-        QVERIFY(flags & Qt::WindowSystemMenuHint);
-        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        // Designed in this face; drawn with the installed face that stands in for it.
-        const QString design = QStringLiteral("ＭＳ Ｐゴシック");
-        QCOMPARE(Form3->font().families(),
-                 QStringList{QFont::substitutes(design).value(0, design)});
-        QCOMPARE(Form3->font().pointSize(), 9);
-        for (const QWidget *w : Form3->findChildren<QWidget *>()) {
-            QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
-            QVERIFY2(w->statusTip().isEmpty(), qPrintable(w->objectName()));
-        }
-        QCOMPARE(Form3->PageControl1->property("HelpContext").toInt(), 540);
-        QCOMPARE(Form3->Button1->property("HelpContext").toInt(), 0);
-        QCOMPARE(Form3->Button2->property("HelpContext").toInt(), 0);
-    }
-
-    void controls_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("enabled");
-        auto row = [](const QString &name, const QString &parent, QRect r, const QString &caption,
-                      bool enabled = true) {
-            QTest::newRow(qPrintable(name)) << name << parent << r << caption << enabled;
-        };
-        row("Button1", "TForm3", {296, 180, 75, 25}, "&OK");
-        row("Button2", "TForm3", {376, 180, 75, 25}, "&Cancel");
-        row("PageControl1", "TForm3", {1, 6, 464, 163}, "");
-        const QString standardTexts[] = {latinText, latinText, japaneseText};
-        for (int c = 0; c < 3; ++c) {
-            const QString page = QStringLiteral("TabSheet%1").arg(c + 1);
-            row(QStringLiteral("RadioButton%1").arg(2 * c + 1), page, {12, 22, 93, 17},
-                QStringLiteral("Orbelain標準"));
-            row(QStringLiteral("Edit%1").arg(c + 4), page, {32, 43, 409, 20}, standardTexts[c]);
-            row(QStringLiteral("RadioButton%1").arg(2 * c + 2), page, {12, 62, 45, 17},
-                QStringLiteral("指定"));
-            row(QStringLiteral("Edit%1").arg(c + 1), page, {32, 77, 409, 20}, QString(), false);
-        }
-    }
-    void controls()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, caption);
-        QFETCH(bool, enabled);
-        QWidget *w = widget(name);
-        QCOMPARE(w->parentWidget()->objectName(), parent);
-        verifyPlaced(w, geometry);
-        QCOMPARE(w->isEnabled(), enabled);
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
-            QCOMPARE(button->text(), caption);
-        else if (auto *edit = qobject_cast<QLineEdit *>(w))
-            QCOMPARE(edit->text(), caption);
-    }
-
-    // The run reads each class's sample through the dialog's accessor.
-    void accessorNamesEachPagesControls()
-    {
-        for (int c = 0; c < 3; ++c) {
-            const SamplePage page = samplePage(c);
-            const TForm3::SampleControls sample = Form3->sampleControls(c);
-            QCOMPARE(sample.standard, page.standard);
-            QCOMPARE(sample.custom, page.custom);
-            QCOMPARE(sample.standardText, page.standardEdit);
-            QCOMPARE(sample.customText, page.customEdit);
-        }
-    }
-
-    void pagesButtonsAndEdits()
-    {
-        QTabWidget *tabs = Form3->PageControl1;
-        QCOMPARE(tabs->count(), 3);
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(tabs->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
-            QCOMPARE(tabs->tabText(i), QString::fromLatin1(categoryNames[i]));
-        }
-        QCOMPARE(tabs->currentWidget(), Form3->TabSheet1);
-        QVERIFY(Form3->Button1->isDefault());
-        QVERIFY(!Form3->Button2->isDefault());
-        QVERIFY(Form3->Button2->autoDefault());
         for (int c = 0; c < 3; ++c) {
             const SamplePage p = samplePage(c);
             QVERIFY(p.standardEdit->isReadOnly());
@@ -213,21 +108,6 @@ private slots:
         QVERIFY(Form3->Edit3->testAttribute(Qt::WA_InputMethodEnabled));
         QVERIFY(Form3->Edit1->inputMethodHints() & Qt::ImhLatinOnly);
         QVERIFY(!(Form3->Edit3->inputMethodHints() & Qt::ImhLatinOnly));
-    }
-
-    void tabOrder()
-    {
-        const QStringList expected = {
-            "Button2",      "PageControl1", "RadioButton1", "RadioButton2", "Edit1", "RadioButton3",
-            "RadioButton4", "Edit2",        "RadioButton5", "RadioButton6", "Edit3", "Button1"};
-        QStringList chain;
-        QWidget *w = Form3->Button2;
-        do {
-            if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
-                chain << w->objectName();
-            w = w->nextInFocusChain();
-        } while (w != Form3->Button2);
-        QCOMPARE(chain, expected);
     }
 
     // Tab enters a page's radio group at its checked radio, whichever way it got checked,
@@ -290,36 +170,6 @@ private slots:
         pressKey(Qt::Key_Space);
         QVERIFY(checked->isChecked());
         Form3->reject();
-    }
-
-    void centredOnTheScreen()
-    {
-        QVERIFY(open(Form3));
-        const QPoint centre = Form3->screen()->availableGeometry().center();
-        QVERIFY(qAbs(Form3->frameGeometry().center().x() - centre.x()) <= 2);
-        QVERIFY(qAbs(Form3->frameGeometry().center().y() - centre.y()) <= 2);
-        Form3->reject();
-    }
-
-    // --- start-up -----------------------------------------------------------------------
-
-    void slotsAndDefaultsAtStartUp()
-    {
-        QCOMPARE(Form3->RadioCount, 6);
-        QCOMPARE(Form3->EditCount, 3);
-        for (int i = 0; i < 6; ++i) {
-            QCOMPARE(Form3->RadioSlots[i]->objectName(),
-                     QStringLiteral("RadioButton%1").arg(i + 1));
-            QCOMPARE(Form3->SavedRadio[i], i % 2 == 0);
-        }
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(Form3->EditSlots[i]->objectName(), QStringLiteral("Edit%1").arg(i + 1));
-            verifyStandard(i);
-        }
-        for (const QString &saved : Form3->SavedText)
-            QVERIFY(saved.isNull() || saved.isEmpty());
-        QCOMPARE(Form3->RadioSlots[6], nullptr);
-        QCOMPARE(Form3->EditSlots[3], nullptr);
     }
 
     // --- radio handlers -----------------------------------------------------------------
@@ -445,17 +295,6 @@ private slots:
         verifyCustom(category);
         QCOMPARE(QApplication::focusWidget(), Form3->Button1);
         QCOMPARE(Form3->PageControl1->currentWidget(), shown);
-        Form3->reject();
-    }
-
-    void clickOnTheCheckedRadioRunsNothing()
-    {
-        QVERIFY(open(Form3));
-        // Mark the edit so that a handler run would show.
-        Form3->Edit4->setEnabled(false);
-        click(Form3->RadioButton1);
-        QVERIFY(Form3->RadioButton1->isChecked());
-        QVERIFY(!Form3->Edit4->isEnabled());
         Form3->reject();
     }
 
@@ -604,189 +443,6 @@ private slots:
 
         click(Form3->Button1);
         QCOMPARE(Form3->SavedText[category], after);
-    }
-
-    // --- commit and revert by every close -----------------------------------------------
-
-    void everyCloseRevertsOrCommitsAndResets_data()
-    {
-        QTest::addColumn<Closer>("closer");
-        QTest::addColumn<bool>("commits");
-        QTest::newRow("OK") << Closer::OkButton << true;
-        QTest::newRow("Cancel") << Closer::CancelButton << false;
-        QTest::newRow("Esc") << Closer::EscapeKey << false;
-        QTest::newRow("close box") << Closer::CloseBox << false;
-        QTest::newRow("Enter on Cancel") << Closer::EnterOnCancel << false;
-    }
-    void everyCloseRevertsOrCommitsAndResets()
-    {
-        QFETCH(Closer, closer);
-        QFETCH(bool, commits);
-
-        QVERIFY(open(Form3));
-        QCOMPARE(QApplication::focusWidget(), Form3->Button2);
-        click(Form3->RadioButton2);
-        typeText(Form3->Edit1, QStringLiteral("sym"));
-        showPage(Form3->TabSheet2);
-        click(Form3->RadioButton4);
-        typeText(Form3->Edit2, QStringLiteral("  ")); // blank: falls back at OK
-        showPage(Form3->TabSheet3);
-        click(Form3->RadioButton6);
-        typeText(Form3->Edit3, QStringLiteral("日本語"));
-
-        close(Form3, closer, Form3->Button1, Form3->Button2);
-
-        QVERIFY(!Form3->isVisible());
-        QCOMPARE(Form3->PageControl1->currentWidget(), Form3->TabSheet1);
-        QCOMPARE(Form3->focusWidget(), Form3->Button2);
-        const bool committedRadios[6] = {false, true, true, false, false, true};
-        for (int i = 0; i < 6; ++i) {
-            const bool expected = commits ? committedRadios[i] : i % 2 == 0;
-            QCOMPARE(Form3->RadioSlots[i]->isChecked(), expected);
-            QCOMPARE(Form3->SavedRadio[i], expected);
-        }
-        const QStringList texts =
-            commits ? QStringList{"sym", "  ", "日本語"} : QStringList{"", "", ""};
-        for (int c = 0; c < 3; ++c) {
-            QCOMPARE(Form3->EditSlots[c]->text(), texts[c]);
-            QCOMPARE(Form3->SavedText[c], texts[c]);
-            if (commits && c != 1)
-                verifyCustom(c);
-            else
-                verifyStandard(c);
-        }
-
-        // The next opening: page SYMBOL, the focus on Cancel, the committed values.
-        QVERIFY(open(Form3));
-        QCOMPARE(Form3->PageControl1->currentWidget(), Form3->TabSheet1);
-        QCOMPARE(QApplication::focusWidget(), Form3->Button2);
-
-        // A cancelled change back brings the committed custom text and its enabled edit.
-        if (commits) {
-            click(Form3->RadioButton1);
-            retype(Form3->Edit1, QString());
-            showPage(Form3->TabSheet3);
-            click(Form3->RadioButton5);
-            pressKey(Qt::Key_Escape);
-            QVERIFY(!Form3->isVisible());
-            verifyCustom(0);
-            verifyCustom(2);
-            QCOMPARE(Form3->Edit1->text(), QStringLiteral("sym"));
-        } else {
-            Form3->reject();
-        }
-    }
-
-    void closeFromTheModalLoop_data() { everyCloseRevertsOrCommitsAndResets_data(); }
-    void closeFromTheModalLoop()
-    {
-        QFETCH(Closer, closer);
-        QFETCH(bool, commits);
-        bool ran = false;
-        QTimer::singleShot(0, Form3, [&] {
-            ran = QTest::qWaitForWindowActive(Form3);
-            showPage(Form3->TabSheet3);
-            Form3->RadioButton6->setChecked(true);
-            Form3->Edit3->setText(QStringLiteral("かな"));
-            close(Form3, closer, Form3->Button1, Form3->Button2);
-        });
-        const int result = Form3->exec();
-        QVERIFY(ran);
-        QCOMPARE(result, int(commits ? QDialog::Accepted : QDialog::Rejected));
-        QCOMPARE(Form3->RadioButton6->isChecked(), commits);
-        QCOMPARE(Form3->SavedText[2], commits ? QStringLiteral("かな") : QString());
-        QCOMPARE(Form3->PageControl1->currentWidget(), Form3->TabSheet1);
-        QCOMPARE(Form3->focusWidget(), Form3->Button2);
-    }
-
-    // --- help ---------------------------------------------------------------------------
-
-    void helpAsksForThePopUpTopic_data()
-    {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<bool>("byF1");
-        QTest::addColumn<int>("context");
-        auto rows = [](const char *control, const char *page, int context, bool focusable) {
-            if (focusable)
-                QTest::addRow("F1 on %s", control) << control << page << true << context;
-            QTest::addRow("what's this on %s", control) << control << page << false << context;
-        };
-        rows("RadioButton1", "TabSheet1", 540, true);
-        rows("RadioButton2", "TabSheet1", 540, true);
-        rows("Edit1", "TabSheet1", 540, true);
-        rows("Edit5", "TabSheet2", 540, true);
-        rows("Edit3", "TabSheet3", 540, true);
-        rows("TabSheet3", "TabSheet3", 540, false);
-        rows("tabBar", "TabSheet2", 540, true);
-        rows("Button1", "TabSheet1", 0, true);
-        rows("Button2", "TabSheet1", 0, true);
-    }
-    void helpAsksForThePopUpTopic()
-    {
-        QFETCH(QString, control);
-        QFETCH(QString, page);
-        QFETCH(bool, byF1);
-        QFETCH(int, context);
-        QVERIFY(open(Form3));
-        showPage(widget(page));
-        // The custom edits take the focus only while "指定" is chosen.
-        for (int c = 0; c < 3; ++c) {
-            if (samplePage(c).page == widget(page) && control.startsWith(QLatin1String("Edit")) &&
-                control != samplePage(c).standardEdit->objectName())
-                click(samplePage(c).custom);
-        }
-        QWidget *target = control == QLatin1String("tabBar")
-                              ? static_cast<QWidget *>(Form3->PageControl1->tabBar())
-                              : widget(control);
-        checkPopUpHelp(Form3, target, byF1, context);
-        Form3->reject();
-    }
-
-    // --- keys ---------------------------------------------------------------------------
-
-    void enterAndEscape_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("commits");
-        QTest::newRow("Enter on Cancel") << "Button2" << int(Qt::Key_Return) << false;
-        QTest::newRow("Enter on OK") << "Button1" << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on a radio") << "RadioButton2" << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on a custom edit") << "Edit1" << int(Qt::Key_Return) << true;
-        QTest::newRow("Enter on a standard edit") << "Edit4" << int(Qt::Key_Enter) << true;
-        QTest::newRow("Enter on the tabs") << "PageControl1" << int(Qt::Key_Return) << true;
-        QTest::newRow("Esc on OK") << "Button1" << int(Qt::Key_Escape) << false;
-        QTest::newRow("Esc on a custom edit") << "Edit1" << int(Qt::Key_Escape) << false;
-    }
-    void enterAndEscape()
-    {
-        QFETCH(QString, focus);
-        QFETCH(int, key);
-        QFETCH(bool, commits);
-        QVERIFY(open(Form3));
-        click(Form3->RadioButton2);
-        typeText(Form3->Edit1, QStringLiteral("text"));
-        Form3->Edit4->setEnabled(true); // so that it can hold the focus for this test
-        widget(focus)->setFocus();
-        pressKey(key);
-        QVERIFY(!Form3->isVisible());
-        QCOMPARE(Form3->RadioButton2->isChecked(), commits);
-        QCOMPARE(Form3->SavedText[0], commits ? QStringLiteral("text") : QString());
-    }
-
-    void enterAtOnceCancels()
-    {
-        for (int opening = 0; opening < 2; ++opening) {
-            QVERIFY(open(Form3));
-            QCOMPARE(QApplication::focusWidget(), Form3->Button2);
-            Form3->Edit1->setText(QStringLiteral("x"));
-            Form3->PageControl1->setCurrentWidget(Form3->TabSheet2);
-            Form3->Button2->setFocus();
-            pressKey(Qt::Key_Return);
-            QVERIFY(!Form3->isVisible());
-            QCOMPARE(Form3->Edit1->text(), QString());
-        }
     }
 };
 

@@ -384,6 +384,123 @@ private slots:
         }));
         verifyBook(uncommittedBook(change));
     }
+
+    // The SHIFTJIS filters as the run applies them, every direction with every pitch;
+    // the other classes pass whatever they say.
+    void filtersAdmitTheirFamilies_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("pitch");
+        QTest::addColumn<QStringList>("japanese");
+        const struct
+        {
+            const char *name;
+            const char *radio;
+            QStringList faces; // of each pitch: fixed, proportional
+        } directions[] = {{"横", "RadioButton1", {gothic, mincho}},
+                          {"縦", "RadioButton2", {vGothic, vMincho}},
+                          {"両方", "RadioButton3", {gothic, mincho, vGothic, vMincho}}};
+        const struct
+        {
+            const char *name;
+            const char *radio;
+            bool fixed;
+            bool proportional;
+        } pitches[] = {{"固定幅", "RadioButton4", true, false},
+                       {"ﾌﾟﾛﾎﾟｰｼｮﾅﾙ", "RadioButton5", false, true},
+                       {"両方", "RadioButton6", true, true}};
+        for (const auto &d : directions) {
+            for (const auto &p : pitches) {
+                QStringList japanese;
+                for (const QString &face : d.faces) {
+                    const bool fixed = face.endsWith(gothic);
+                    if (fixed ? p.fixed : p.proportional)
+                        japanese << face;
+                }
+                QTest::addRow("%s, %s", d.name, p.name)
+                    << QString::fromLatin1(d.radio) << QString::fromLatin1(p.radio) << japanese;
+            }
+        }
+    }
+    void filtersAdmitTheirFamilies()
+    {
+        QFETCH(QString, direction);
+        QFETCH(QString, pitch);
+        QFETCH(QStringList, japanese);
+        QVERIFY(throughMenu(true, [&] {
+            showPage(Form2->PageControl1, Form2->TabSheet4);
+            DialogDriver::click(Form2->findChild<QRadioButton *>(direction));
+            DialogDriver::click(Form2->findChild<QRadioButton *>(pitch));
+            DialogDriver::click(Form2->Button2);
+        }));
+        Book book;
+        book.families = {symbolic, alpha, beta};
+        for (const QString &face : japanese)
+            book.families.insert(face);
+        verifyBook(book);
+    }
+
+    // Each family is written with the heading font and the sample text of its own class:
+    // a choice on one page of a dialog changes the lines of that class only.
+    void eachClassTakesItsOwnSettings_data()
+    {
+        QTest::addColumn<bool>("environment"); // else the sample text dialog
+        QTest::addColumn<int>("category");
+        const char *names[] = {"SYMBOL", "ANSI", "SHIFTJIS"};
+        for (int c = 0; c < 3; ++c) {
+            QTest::addRow("heading font, %s", names[c]) << true << c;
+            QTest::addRow("sample text, %s", names[c]) << false << c;
+        }
+    }
+    void eachClassTakesItsOwnSettings()
+    {
+        QFETCH(bool, environment);
+        QFETCH(int, category);
+        const QString text = QStringLiteral("class %1").arg(category);
+        QVERIFY(throughMenu(environment, [&] {
+            using DialogDriver::click;
+            if (environment) {
+                const struct
+                {
+                    QWidget *page;
+                    QRadioButton *specified;
+                    QComboBox *fonts;
+                    QLineEdit *size;
+                } pages[] = {
+                    {Form2->TabSheet1, Form2->RadioButton8, Form2->ComboBox1, Form2->Edit1},
+                    {Form2->TabSheet2, Form2->RadioButton10, Form2->ComboBox2, Form2->Edit2},
+                    {Form2->TabSheet3, Form2->RadioButton12, Form2->ComboBox3, Form2->Edit3}};
+                const auto &page = pages[category];
+                showPage(Form2->PageControl1, page.page);
+                click(page.specified);
+                chooseFont(page.fonts, beta);
+                DialogDriver::retype(page.size, QStringLiteral("30"));
+                click(Form2->Button2);
+            } else {
+                const struct
+                {
+                    QWidget *page;
+                    QRadioButton *custom;
+                    QLineEdit *text;
+                } pages[] = {{Form3->TabSheet1, Form3->RadioButton2, Form3->Edit1},
+                             {Form3->TabSheet2, Form3->RadioButton4, Form3->Edit2},
+                             {Form3->TabSheet3, Form3->RadioButton6, Form3->Edit3}};
+                const auto &page = pages[category];
+                showPage(Form3->PageControl1, page.page);
+                click(page.custom);
+                DialogDriver::typeText(page.text, text);
+                click(Form3->Button1);
+            }
+        }));
+        Book book;
+        if (environment) {
+            book.headingFaces[category] = beta;
+            book.headingSizes[category] = 30;
+        } else {
+            book.samples[category] = text;
+        }
+        verifyBook(book);
+    }
 };
 
 int main(int argc, char *argv[])
