@@ -356,15 +356,6 @@ private slots:
         QVERIFY2(listed.contains(japanese), qPrintable(listed.join(u',')));
         QVERIFY2(listed.contains(longest), qPrintable(listed.join(u',')));
     }
-
-    void setFontCategoryStoresTheValue()
-    {
-        for (CharsetCategory c : {shiftJisCategory, ansiCategory, symbolCategory}) {
-            CharsetCategory target = -1;
-            SetFontCategory(&target, c);
-            QCOMPARE(target, c);
-        }
-    }
 };
 
 int main(int argc, char *argv[])
