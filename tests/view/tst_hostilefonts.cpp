@@ -600,18 +600,20 @@ private slots:
         qint64 slowestKey = 0;
         qint64 slowestPaint = 0;
         // The step (a key), and the paint that shows it; then the paints of the glyphs
-        // that were still being rendered.
+        // that were still being rendered. Each paint counts on its own too.
         const auto answer = [&](const std::function<void()> &step) {
             const qint64 start = threadMs();
             step();
+            const qint64 paintStart = threadMs();
             viewport->repaint();
+            slowestPaint = std::max(slowestPaint, threadMs() - paintStart);
             QCoreApplication::processEvents();
             slowestKey = std::max(slowestKey, threadMs() - start);
             for (int round = 0; round < 4 && layout->settle(); ++round) {
-                const qint64 paintStart = threadMs();
+                const qint64 again = threadMs();
                 viewport->repaint();
                 QCoreApplication::processEvents(); // heights that changed with it
-                slowestPaint = std::max(slowestPaint, threadMs() - paintStart);
+                slowestPaint = std::max(slowestPaint, threadMs() - again);
             }
         };
         const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
@@ -642,7 +644,8 @@ private slots:
                                              {Qt::Key_Home, Qt::ControlModifier}})
             press(key, modifiers);
         QCOMPARE(bar->value(), 0);
-        qInfo("slowest key %lld ms, slowest later paint %lld ms of the interface thread; "
+        qInfo("slowest key %lld ms (with its paint), slowest paint %lld ms of the interface "
+              "thread; "
               "%lld glyphs rendered",
               slowestKey, slowestPaint, layout->glyphsRendered());
         QVERIFY2(slowestKey <= ProcessorTime::limitMs(250),
