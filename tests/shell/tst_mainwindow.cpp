@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -25,6 +26,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/seams/Seams.h"
 #include "samplebook/Unit5.h"
+#include "tests/fonts/ProcessorTime.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
 #include "shell/Startup.h"
@@ -330,6 +332,22 @@ private slots:
     {
         Form1->RichEdit1->appendLine(QStringLiteral("abc"));
         QTRY_VERIFY(Form1->FileMenuSaveAs->isEnabled());
+    }
+
+    // The window's idle handler is done at every pass: with nothing to do, the loop waits
+    // for the next event instead of running the handler over and over, and takes next to
+    // no processor time. A handler left not done spins for the whole half second.
+    void idleWindowWaits()
+    {
+        Form1->RichEdit1->appendLine(QStringLiteral("abc"));
+        QTRY_VERIFY(Form1->FileMenuSaveAs->isEnabled());
+        const qint64 before = ProcessorTime::processorNs();
+        QVERIFY(before >= 0);
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 spentMs = (ProcessorTime::processorNs() - before) / 1000000;
+        QVERIFY2(spentMs < 200, qPrintable(QString::number(spentMs)));
     }
 
     void shortcutOfDisabledCommandRunsNothing()
