@@ -542,6 +542,7 @@ TRichEdit::~TRichEdit() = default;
 void TRichEdit::setFaceResolver(FaceResolver resolver)
 {
     m_faces.setResolver(std::move(resolver));
+    m_recentFormats = {};
 }
 
 const TRichEdit::FaceData &TRichEdit::face(const QString &faceName)
@@ -554,6 +555,7 @@ void TRichEdit::clearAll()
     detachClipboardData();
     m_document->clear();
     m_faces.clear();
+    m_recentFormats = {};
     m_pageMoves.clear();
     setSelection(QTextCursor(m_document));
     // A book of thousands of faces leaves its memory in the allocator's free lists.

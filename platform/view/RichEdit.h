@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <array>
 #include <optional>
 
 #include "platform/view/AtomicSave.h"
@@ -174,6 +175,13 @@ private:
     QTextCursor m_appendCursor;    // holds the edit block of the lines appended
     QTextCursor m_updateSelection; // the selection while updating
     ViewFaces m_faces;
+    struct RecentFormat
+    {
+        bool known = false;
+        QString faceName;
+        QTextCharFormat format;
+    };
+    std::array<RecentFormat, 2> m_recentFormats; // the latest first
     SaveWriter m_saveWriter;
     mutable QList<QPointer<ClipboardData>> m_clipboardData;
     // The x a run of up and down moves keeps, and the position it was left at.

@@ -148,6 +148,11 @@ void TRichEdit::setSelSize(int points)
 
 QTextCharFormat TRichEdit::faceFormat(const QString &faceName)
 {
+    // A run names the heading's face and the family's in turn: their formats are kept.
+    for (const RecentFormat &recent : m_recentFormats) {
+        if (recent.known && recent.faceName == faceName)
+            return recent.format;
+    }
     const FaceData &data = face(faceName);
     QTextCharFormat format;
     format.setProperty(BookFormat::FaceName, faceName);
@@ -160,6 +165,8 @@ QTextCharFormat TRichEdit::faceFormat(const QString &faceName)
     // A face with no file of its own (empty) draws in the view's default face.
     format.setProperty(BookFormat::FontFile, data.file);
     format.setProperty(BookFormat::FaceIndex, data.faceIndex);
+    std::rotate(m_recentFormats.rbegin(), m_recentFormats.rbegin() + 1, m_recentFormats.rend());
+    m_recentFormats.front() = RecentFormat{true, faceName, format};
     return format;
 }
 

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <limits>
+#include <memory>
 
 #include "ViewTestSupport.h"
 #include "fonts/ProcessorTime.h"
@@ -162,6 +163,37 @@ private slots:
             if (i > 0)
                 QVERIFY(m_view->bookLayout()->blockTop(i) > m_view->bookLayout()->blockTop(i - 1));
         }
+    }
+
+    // A face's format is asked of the resolver again once it is replaced or the view is
+    // emptied: a line set afterwards carries the new answer, not one kept from before.
+    void faceFormatFollowsTheResolver()
+    {
+        const QString face = QStringLiteral("DejaVu Sans");
+        const auto charsetOfLastLine = [this] {
+            const QTextBlock line = m_view->document()->lastBlock().previous();
+            return line.begin().fragment().charFormat().intProperty(BookFormat::Charset);
+        };
+        auto answer = std::make_shared<int>(162);
+        const auto resolver = [answer](const QString &name) {
+            TRichEdit::FaceData data = testFace(name);
+            data.charSet = *answer;
+            return data;
+        };
+        m_view->appendFormattedLine(QStringLiteral("a"), 12, face, 0, 0);
+        QCOMPARE(charsetOfLastLine(), 0);
+        Seams::setFaceResolverHook(*m_view, resolver);
+        m_view->appendFormattedLine(QStringLiteral("b"), 12, face, 0, 0);
+        QCOMPARE(charsetOfLastLine(), 162);
+        m_view->setSelStart(0);
+        m_view->setSelLength(1);
+        m_view->setSelFaceName(face);
+        QCOMPARE(m_view->selCharset(), 162);
+        // The resolver's answer changes; the view, emptied, asks again.
+        *answer = 238;
+        m_view->clearAll();
+        m_view->appendFormattedLine(QStringLiteral("c"), 12, face, 0, 0);
+        QCOMPARE(charsetOfLastLine(), 238);
     }
 
     void clearAll()
