@@ -19,6 +19,7 @@
 #include "FontTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/view/BookLayout.h"
 #include "platform/view/RichEdit.h"
 #include "run/RunDriver.h"
 #include "samplebook/Unit5.h"
@@ -297,6 +298,9 @@ void TestFontsChangedRun::changedOnScreen()
     const Changed below = changeFamilies(508);
     QApplication::processEvents();
     // Drawn: the lines in sight leave ink, their faces changed or not.
+    // Every glyph in sight rendered first: they come from the renderer's thread.
+    Form1->RichEdit1->viewport()->repaint();
+    Form1->RichEdit1->bookLayout()->settle();
     const QImage drawn = Form1->RichEdit1->viewport()->grab().toImage();
     int ink = 0;
     for (int y = 0; y < drawn.height(); ++y) {

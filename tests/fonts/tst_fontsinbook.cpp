@@ -270,8 +270,7 @@ void TestFontsInBook::facesDrawFromTheirFile()
     Form1->ListBox1->addSorted(face);
     AddSampleLine(Form1, 0, QStringLiteral("A"), 30);
     view->setSelStart(view->textLength()); // the caret away from the lines
-    view->viewport()->repaint();
-    const QImage shot = view->viewport()->grab().toImage();
+    const QImage shot = grab(*view);
     for (int line = 0; line < 2; ++line) {
         const QTextBlock block = view->document()->findBlockByNumber(line);
         // The file the line draws from is the face's, and what it draws is what FreeType

@@ -137,10 +137,7 @@ private:
         }
         return path;
     }
-    QImage viewImage()
-    {
-        return m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
-    }
+    QImage viewImage() { return grab(*m_view).convertToFormat(QImage::Format_Grayscale8); }
 
     std::unique_ptr<TRichEdit> m_view;
     QTemporaryDir m_dir;

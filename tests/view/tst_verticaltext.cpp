@@ -639,8 +639,7 @@ void TestVerticalText::viewDrawsTurnedGlyphs()
     std::vector<VerticalShaper::Glyph> glyphs;
     QVERIFY(shaper.shape(text, shapedPixelSize, glyphs));
 
-    const QImage shot =
-        v.view.viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    const QImage shot = grab(v.view).convertToFormat(QImage::Format_Grayscale8);
     v.view.setSelStart(0);
     const QRect caret = v.view.cursorRect();
     const qreal ascent = std::ceil(face->ascender * shapedPixelSize / face->units_per_EM);
