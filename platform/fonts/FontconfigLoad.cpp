@@ -38,8 +38,10 @@ void walk(const QByteArray &folder, int depth, std::set<std::pair<dev_t, ino_t>>
     while (const dirent *entry = readdir(dir.get())) {
         if (entry->d_name[0] == '.')
             continue; // fontconfig skips hidden names, and . and .. with them
-        const QByteArray path = folder + '/' + entry->d_name;
         unsigned char type = entry->d_type;
+        if (type == DT_REG)
+            continue; // nearly every entry: no path made for it
+        const QByteArray path = folder + '/' + entry->d_name;
         if (type == DT_LNK || type == DT_UNKNOWN) {
             // stat() of a pipe or a device never blocks; only opening one may.
             struct stat st;
