@@ -16,7 +16,7 @@ class TForm2 : public QDialog, public Ui::TForm2
 public:
     explicit TForm2(QWidget *parent = nullptr);
 
-    // The layout's handlers; each calls what it does by name.
+    // The layout's handlers. OK, Cancel and the radios call what they do by name.
     void FormCreate();
     void Button2Click(); // OK: commitAndClose()
     void Button1Click(); // Cancel: closeWithoutCommitting()

@@ -17,7 +17,7 @@ class TForm3 : public QDialog, public Ui::TForm3
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
-    // The layout's handlers; each calls what it does by name.
+    // The layout's handlers. OK, Cancel and the radios call what they do by name.
     void FormCreate();
     void Button1Click(); // OK: commitAndClose()
     void Button2Click(); // Cancel: closeWithoutCommitting()
