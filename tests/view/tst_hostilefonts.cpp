@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <atomic>
 #include <functional>
 
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include "platform/view/BookLayout.h"
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
+#include "platform/view/GlyphRenderer.h"
 #include "platform/view/LineShaper.h"
 #include "tests/fonts/ProcessorTime.h"
 
@@ -652,6 +654,47 @@ private slots:
                  qPrintable(QString::number(slowestKey)));
         QVERIFY2(slowestPaint <= ProcessorTime::limitMs(100),
                  qPrintable(QString::number(slowestPaint)));
+    }
+
+    // The renderer's thread: a slow glyph comes back slow, and its face's next glyphs
+    // slow at once, unrendered; a dropped file's face is tried afresh; what was asked
+    // before a clear never comes back (the face ids start again).
+    void rendererThread()
+    {
+        std::atomic<int> readyCalls = 0;
+        GlyphRenderer renderer([&] { ++readyCalls; }, BookLayout::slowGlyphNs);
+        const QByteArray slow = hostile("slow-cff.otf");
+        const auto ask = [&](quint32 glyph, const QByteArray &file) {
+            renderer.submit(
+                {GlyphRenderer::Request{GlyphCache::Key{1, 40 * 64, glyph}, file, 0, 40, 1}});
+        };
+        // What came of all asked so far; nothing when it did not all come in a minute.
+        const auto outcomes = [&] {
+            QList<GlyphRenderer::Outcome> out;
+            if (!renderer.waitUntil(GlyphRenderer::monotonicNs() + 60'000'000'000))
+                return out;
+            for (const GlyphRenderer::Result &result : renderer.take())
+                out << result.outcome;
+            return out;
+        };
+        ask(5, slow);
+        ask(6, slow);
+        ask(36, sans);
+        QCOMPARE(outcomes(), (QList<GlyphRenderer::Outcome>{GlyphRenderer::Outcome::Slow,
+                                                            GlyphRenderer::Outcome::Slow,
+                                                            GlyphRenderer::Outcome::Drawn}));
+        QCOMPARE(renderer.rendered(), 2); // the second slow glyph was not tried
+        QVERIFY(readyCalls > 0);
+        // The file dropped (it changed), its face is tried again: begun, then cleared.
+        renderer.drop(slow);
+        ask(7, slow);
+        QTRY_COMPARE(renderer.rendered(), 3);
+        renderer.clear();
+        ask(36, sans);
+        QCOMPARE(outcomes(), QList<GlyphRenderer::Outcome>{GlyphRenderer::Outcome::Drawn});
+        ask(8, slow); // the clear forgot the slow face too
+        QCOMPARE(outcomes(), QList<GlyphRenderer::Outcome>{GlyphRenderer::Outcome::Slow});
+        QCOMPARE(renderer.rendered(), 5);
     }
 
     // The glyph images a paint uses stay until it is done, past the cache's bound, and
