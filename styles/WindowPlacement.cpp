@@ -52,6 +52,29 @@ QMargins frameExtents(const QWindow *window)
     return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
+// Whether an X window manager that follows the desktop conventions runs (it names its
+// check window on the root window); false off X, where no window manager frames windows.
+bool windowManagerRuns()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    static constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return false;
+    const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return property && property->type == XCB_ATOM_WINDOW && property->format == 32 &&
+           xcb_get_property_value_length(property.get()) == 4;
+}
+
 // The frame in device pixels: as the window manager tells it where it does, since Qt
 // rounds a frame's margins to whole logical pixels (at scale 2 openbox's 1 px border
 // counts as 2); else Qt's margins, scaled.
@@ -107,7 +130,14 @@ public:
             m_shown.start();
             m_framed.invalidate();
             m_steady = 0;
-            m_watch.start();
+            // Where no window manager runs, no frame comes: the client area is the window,
+            // and nothing is left to watch for.
+            if (windowManagerRuns()) {
+                m_watch.start();
+            } else {
+                m_watch.stop();
+                m_sizeFinal = true;
+            }
         } else if (watched == m_window && event->type() == QEvent::Hide) {
             m_watch.stop();
         }
