@@ -314,6 +314,7 @@ void BookLayout::heightsChanged(int fromBlock)
                     m_sizeSignalQueued = false;
                     emit documentSizeChanged(documentSize());
                     emit update(QRectF(0, m_changedTop, noWrapWidth, noWrapWidth));
+                    emit heightsChangedByDrawing();
                 },
                 Qt::QueuedConnection);
         }

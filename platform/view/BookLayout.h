@@ -108,6 +108,13 @@ public:
     int glyphsPending() const { return int(m_pendingGlyphs.size()); }
     // The top of a block in document coordinates, from the current heights.
     qreal blockTop(int blockNumber) const;
+    // Heights changed while drawing and not yet told (heightsChangedByDrawing is to come).
+    bool heightsChangePending() const { return m_sizeSignalQueued; }
+
+signals:
+    // Lines that drew changed their heights (they fell back to the default face once
+    // their glyphs came): told after the size, outside the paint.
+    void heightsChangedByDrawing();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;

@@ -53,6 +53,13 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
         if (m_updateCount == 0)
             ensureCaretVisible();
     });
+    // A line that falls back to the default face after it showed may grow and push the
+    // caret out of sight: one that was in sight stays so, as after the key that put it
+    // there.
+    connect(m_layout, &BookLayout::heightsChangedByDrawing, this, [this] {
+        if (m_caretShown && m_updateCount == 0)
+            ensureCaretVisible();
+    });
     // Qt sets the bar's range at every change of the document's height; the view scales
     // it when the book is too tall for it, and follows the bar however it moves.
     QScrollBar *bar = verticalScrollBar();
@@ -653,7 +660,15 @@ void TRichEdit::paintEvent(QPaintEvent *event)
 {
     if (m_updateCount > 0)
         return;
+    const auto caretShown = [this] {
+        const QRectF caret = caretInViewport(textCursor());
+        return !caret.isNull() && caret.top() >= 0 &&
+               caret.top() + caret.height() <= viewport()->height();
+    };
+    const bool shownBefore = caretShown();
     QTextEdit::paintEvent(event);
+    // Heights this paint changed are told later: until then, what the user saw counts.
+    m_caretShown = m_layout->heightsChangePending() ? shownBefore || m_caretShown : caretShown();
 }
 
 void TRichEdit::changeEvent(QEvent *event)

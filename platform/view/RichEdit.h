@@ -208,5 +208,6 @@ private:
     qreal m_scrollTop = 0;
     qreal m_scrollFactor = 1;
     qreal m_scrollSpan = 0;
+    bool m_caretShown = false;    // the caret wholly in sight at the last paint
     bool m_settingScroll = false; // the bar moved by this view, not by the user or Qt
 };

@@ -637,6 +637,11 @@ private slots:
         for (int pages = 0; caretBlock() < document->blockCount() - 1 && pages < 200; ++pages)
             press(Qt::Key_PageDown);
         QCOMPARE(caretBlock(), document->blockCount() - 1);
+        // Lines that fell back after they showed grew: the caret stays in sight all the same.
+        QVERIFY2(viewport->rect().contains(m_view->cursorRect()),
+                 qPrintable(QStringLiteral("caret at %1, viewport height %2")
+                                .arg(m_view->cursorRect().bottom())
+                                .arg(viewport->height())));
         for (const auto &[key, modifiers] : {std::pair{Qt::Key_Home, Qt::ControlModifier},
                                              {Qt::Key_Down, Qt::NoModifier},
                                              {Qt::Key_End, Qt::NoModifier},
