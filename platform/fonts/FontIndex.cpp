@@ -61,11 +61,15 @@ void FontIndex::Impl::build()
     families = std::move(listing.families);
     byName.clear();
     sortedNames.clear();
+    QStringList names;
+    names.reserve(qsizetype(families.size()));
     for (size_t i = 0; i < families.size(); ++i) {
         byName.insert(foldName(families[i].name), int(i));
-        sortedNames.append(families[i].name);
+        names.append(families[i].name);
     }
-    std::sort(sortedNames.begin(), sortedNames.end(), &lessName);
+    sortedNames.reserve(names.size());
+    for (const qsizetype i : sortedOrder(names))
+        sortedNames.append(names[i]);
 }
 
 FontIndex::FontIndex() : d(std::make_unique<Impl>()) {}

@@ -215,6 +215,31 @@ private slots:
         QVERIFY(!lessName(mathBold, fullWidth));
     }
 
+    // The font index's sort by collation keys gives the list box's order: case and width
+    // folded, ties by code point, equal names in the order given.
+    void sortedOrderIsTheListBoxOrder()
+    {
+        const QStringList names{QStringLiteral("VL ゴシック"),
+                                QStringLiteral("dejavu Sans"),
+                                QStringLiteral("DejaVu Sans"),
+                                QString::fromUcs4(U"\U0001D400 Font"),
+                                QStringLiteral("Bitstream"),
+                                QStringLiteral("@VL ゴシック"),
+                                QStringLiteral("\uFF21 Font"),
+                                QStringLiteral("ＭＳ Ｐゴシック"),
+                                QStringLiteral("ms pゴシック"),
+                                QStringLiteral("DejaVu Sans"),
+                                QString()};
+        TListBox list;
+        for (const QString &n : names)
+            list.addSorted(n);
+        QStringList sorted;
+        for (const qsizetype i : sortedOrder(names))
+            sorted.append(names[i]);
+        QCOMPARE(sorted, list.itemTexts());
+        QVERIFY(sortedOrder({}).empty());
+    }
+
     // An idle handler that is not done is run again at once, with no event to wake the
     // loop; one that is done lets the loop wait for the next event.
     void idleHandlerRunsAgainUntilDone()
