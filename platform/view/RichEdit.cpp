@@ -44,15 +44,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QTextEdit(parent)
     m_updateSelection = QTextCursor(m_document);
     // A caret in the first or the last line shows the document's margin too, so that
     // Ctrl+Home and Ctrl+End reach the ends of the scroll bar.
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        const int block = textCursor().blockNumber();
-        if (block == 0)
-            setScrollTop(0);
-        else if (block == m_document->blockCount() - 1)
-            setScrollTop(maxScrollTop());
-        if (m_updateCount == 0)
-            ensureCaretVisible();
-    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TRichEdit::keepCaretInSight);
     // A line that falls back to the default face after it showed may grow and push the
     // caret out of sight: one that was in sight stays so, as after the key that put it
     // there.
@@ -248,6 +240,17 @@ void TRichEdit::scrollContentsBy(int dx, int dy)
 QRect TRichEdit::cursorRect() const
 {
     return cursorRect(textCursor());
+}
+
+void TRichEdit::keepCaretInSight()
+{
+    const int block = textCursor().blockNumber();
+    if (block == 0)
+        setScrollTop(0);
+    else if (block == m_document->blockCount() - 1)
+        setScrollTop(maxScrollTop());
+    if (m_updateCount == 0)
+        ensureCaretVisible();
 }
 
 void TRichEdit::ensureCaretVisible()
@@ -474,8 +477,27 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
     const QTextCursor before = textCursor();
     handleKey(event);
     const QTextCursor after = textCursor();
-    if (after.anchor() != before.anchor() || after.position() != before.position())
+    if (after.anchor() != before.anchor() || after.position() != before.position()) {
         publishSelection();
+        return;
+    }
+    // A caret key that cannot move the caret (Ctrl+Home at the start) still scrolls back
+    // to it, as an edit control does, when the wheel or the bar took it out of sight.
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (m_updateCount == 0 && !event->modifiers().testFlag(Qt::AltModifier))
+            keepCaretInSight();
+        break;
+    default:
+        break;
+    }
 }
 
 void TRichEdit::handleKey(QKeyEvent *event)

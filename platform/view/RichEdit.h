@@ -134,6 +134,9 @@ protected:
 private:
     void updateDefaultFace();
     void ensureCaretVisible();
+    // The ends of the book shown with the caret in the first or last line, then the caret
+    // scrolled into sight.
+    void keepCaretInSight();
     // The caret's rectangle in viewport coordinates, however far from the viewport.
     QRectF caretInViewport(const QTextCursor &cursor) const;
     // After Qt set the scroll bar's range from the document's height (an int, which a

@@ -422,6 +422,52 @@ private slots:
         }
     }
 
+    // A caret key brings a caret the wheel or the bar took out of sight back into it, even
+    // where the caret cannot move (Ctrl+Home at the start, Down on the last line).
+    void caretKeyThatCannotMoveBringsTheCaretBack_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+Home") << false << int(Qt::Key_Home) << int(Qt::ControlModifier);
+        QTest::newRow("Home") << false << int(Qt::Key_Home) << 0;
+        QTest::newRow("Left") << false << int(Qt::Key_Left) << 0;
+        QTest::newRow("Up") << false << int(Qt::Key_Up) << 0;
+        QTest::newRow("PageUp") << false << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("Shift+Ctrl+Home")
+            << false << int(Qt::Key_Home) << int(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Ctrl+End") << true << int(Qt::Key_End) << int(Qt::ControlModifier);
+        QTest::newRow("End") << true << int(Qt::Key_End) << 0;
+        QTest::newRow("Right") << true << int(Qt::Key_Right) << 0;
+        QTest::newRow("Down") << true << int(Qt::Key_Down) << 0;
+        QTest::newRow("PageDown") << true << int(Qt::Key_PageDown) << 0;
+    }
+    void caretKeyThatCannotMoveBringsTheCaretBack()
+    {
+        QFETCH(bool, atEnd);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        m_view->resize(400, 200);
+        for (int i = 0; i < 40; ++i)
+            writeLine(*m_view, QStringLiteral("Line %1").arg(i), "Sans", 30, 0);
+        m_view->setFocus();
+        QWidget *vp = m_view->viewport();
+        QScrollBar *bar = m_view->verticalScrollBar();
+        QTest::keyClick(vp, atEnd ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+        const int position = m_view->textCursor().position();
+        const int shown = bar->value();
+        bar->setValue(atEnd ? bar->minimum() : bar->maximum());
+        const QRect away = m_view->cursorRect();
+        QVERIFY2(away.bottom() < 0 || away.top() >= vp->height(), "the bar did not scroll");
+        QTest::keyClick(vp, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_view->textCursor().position(), position);
+        const QRect caret = m_view->cursorRect();
+        QVERIFY2(caret.top() >= 0 && caret.bottom() < vp->height(),
+                 qPrintable(QString("caret at %1..%2").arg(caret.top()).arg(caret.bottom())));
+        // At the ends of the book, as the key that moved there showed them.
+        QCOMPARE(bar->value(), shown);
+    }
+
     void bitmapColourFace_data()
     {
         QTest::addColumn<int>("points");
