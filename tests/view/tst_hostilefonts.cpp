@@ -111,6 +111,9 @@ private slots:
     }
     void cleanup() { m_view.reset(); }
 
+    // The book written since beginUpdate shown, as a run ends it: the caret at the start.
+    void endBook() { endBook(); }
+
     void glyphBeyondTheLimit_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -187,9 +190,7 @@ private slots:
             for (int points : {8, 12, 30, 60})
                 writeLine(*m_view, text, face, points, 20);
         }
-        m_view->setSelStart(0);
-        m_view->endUpdate();
-        m_view->setFocus();
+        endBook();
         const qint64 peakBefore = peakResidentMb();
         qint64 start = ProcessorTime::processorMs();
         const QImage image = grab(*m_view);
@@ -284,9 +285,7 @@ private slots:
             for (int points : {8, 12, 30, 60})
                 writeLine(*m_view, QStringLiteral("Tall AZ"), QStringLiteral("Tall"), points, 20);
         }
-        m_view->setSelStart(0);
-        m_view->endUpdate();
-        m_view->setFocus();
+        endBook();
         grab(*m_view);
         BookLayout *layout = m_view->bookLayout();
         QTextDocument *document = m_view->document();
@@ -330,9 +329,7 @@ private slots:
             // The last family's line is short, so that its heading shows at the end.
             writeLine(*m_view, QStringLiteral("AZ"), "Sans", i + 1 < Families ? 45000 : 12, 20);
         }
-        m_view->setSelStart(0);
-        m_view->endUpdate();
-        m_view->setFocus();
+        endBook();
         grab(*m_view);
         BookLayout *layout = m_view->bookLayout();
         QTextDocument *document = m_view->document();
@@ -622,11 +619,7 @@ private slots:
             answer([&] { QTest::keyClick(viewport, key, modifiers); });
         };
         // The book shown as a run ends it.
-        answer([&] {
-            m_view->setSelStart(0);
-            m_view->endUpdate();
-            m_view->setFocus();
-        });
+        answer([&] { endBook(); });
         // Down to the last line (a face found slow late may still make lines above it
         // taller in the default face, and the book longer).
         QScrollBar *bar = m_view->verticalScrollBar();
