@@ -111,9 +111,6 @@ private slots:
     }
     void cleanup() { m_view.reset(); }
 
-    // The book written since beginUpdate shown, as a run ends it: the caret at the start.
-    void endBook() { endBook(); }
-
     void glyphBeyondTheLimit_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -717,6 +714,14 @@ private slots:
     }
 
 private:
+    // The book written since beginUpdate shown, as a run ends it: the caret at the start.
+    void endBook()
+    {
+        m_view->setSelStart(0);
+        m_view->endUpdate();
+        m_view->setFocus();
+    }
+
     std::unique_ptr<TRichEdit> m_view;
 };
 
