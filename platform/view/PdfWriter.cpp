@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
@@ -16,12 +17,14 @@
 #include <limits>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/view/BookFormat.h"
+#include "platform/view/BookLayout.h"
 #include "platform/view/FaceCache.h"
 #include "platform/view/GlyphCache.h"
 #include "platform/view/LineBuilder.h"
@@ -54,6 +57,16 @@ struct GlyphKeyHash
 {
     size_t operator()(const GlyphCache::Key &key) const { return qHash(key, 0); }
 };
+
+// The processor time this thread has used, in nanoseconds: what a glyph's rendering costs,
+// however loaded the machine.
+qint64 threadProcessorNs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return 0;
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // Glyphs drawn as images are rendered at this resolution, in dots per inch.
 constexpr qreal imageDpi = 300;
@@ -247,6 +260,10 @@ public:
                                        const ShapedGlyph &g, LineBuilder::Ink &) {
             if (m_glyphsTried.size() > 500000)
                 m_glyphsTried.clear();
+            // The view's rule for a slow face too: one glyph that takes too long sends all
+            // its lines to the default face, before cairo pays for each glyph again.
+            if (m_slowFaces.contains(run.faceId))
+                return false;
             Tried &tried = m_glyphsTried[GlyphKey{run.faceId, g.glyph}];
             if (tried.passed >= run.pixels)
                 return true;
@@ -254,8 +271,15 @@ public:
                 return false;
             const auto renders = [&](qreal pixels) {
                 GlyphBitmap bitmap;
-                return FaceCache::setSize(face, pixels) &&
-                       renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, qRgb(0, 0, 0));
+                const qint64 start = threadProcessorNs();
+                const bool drawn =
+                    FaceCache::setSize(face, pixels) &&
+                    renderGlyph(face.ft, g.glyph, bitmap, face.strikeScale, qRgb(0, 0, 0));
+                if (threadProcessorNs() - start >= BookLayout::slowGlyphNs) {
+                    m_slowFaces.insert(run.faceId);
+                    return false;
+                }
+                return drawn;
             };
             const qreal largest = m_largest.value(FaceKey{run.file, run.index});
             if (largest > run.pixels && tried.failed > largest) {
@@ -702,6 +726,7 @@ private:
     FaceCache m_faces;
     LineBuilder m_builder;
     QHash<GlyphKey, Tried> m_glyphsTried;
+    QSet<int> m_slowFaces; // by the writer's face ids
     QHash<FaceKey, qreal> m_largest;
     QHash<FaceKey, std::shared_ptr<cairo_font_face_t>> m_fontFaces;
     struct GlyphImage

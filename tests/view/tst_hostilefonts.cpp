@@ -560,6 +560,32 @@ private slots:
         qInfo("lines and first paint: %lld ms of processor time", firstPaint);
     }
 
+    // The PDF takes the slow face for slow as the view does, at its first slow glyph: its
+    // lines go to paper in the default face, with their text, instead of every glyph's
+    // 400 ms being paid again and again on the interface thread (minutes for a book).
+    // Saved before any paint, as the command line saves.
+    void slowOutlineFallsBackOnPaper()
+    {
+        const QString text = QStringLiteral("Slow ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        for (int family = 0; family < 2; ++family) {
+            writeLine(*m_view, QStringLiteral("Heading %1").arg(family), "Sans", 12, 0);
+            for (int points : {8, 12, 30, 60})
+                writeLine(*m_view, text, QStringLiteral("Slow Outline"), points, 20);
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("book.pdf"));
+        const qint64 start = ProcessorTime::processorMs();
+        QVERIFY(m_view->saveToPdf(pdf));
+        const qint64 spent = ProcessorTime::processorMs() - start;
+        qInfo("PDF of the slow face: %lld ms of processor time", spent);
+        QVERIFY2(spent <= ProcessorTime::limitMs(2000), qPrintable(QString::number(spent)));
+        QCOMPARE(
+            PdfTools::text(pdf).remove(QRegularExpression("\\s")).count(QString(text).remove(u' ')),
+            8);
+        for (const PdfTools::Font &font : PdfTools::fonts(pdf))
+            QVERIFY2(!font.name.contains(QStringLiteral("Slow")), qPrintable(font.name));
+    }
+
     void keysAnswered_data()
     {
         QTest::addColumn<QStringList>("faces");
