@@ -78,20 +78,15 @@ QString plainText(const QTextDocument &document, int from, int to)
     from = std::clamp(from, 0, to);
     QString out;
     out.reserve(to - from);
-    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
-        const int start = block.position();
-        if (start > to || (start == to && start > from))
-            break;
-        const QString text = block.text();
-        const int a = std::max(from, start) - start;
-        const int b = std::min(to, start + int(text.size())) - start;
-        if (b > a)
-            out += QStringView(text).mid(a, b - a);
-        if (start + block.length() - 1 < to)
-            out += u'\n';
-        else
-            break;
-    }
+    walkRange(
+        document, from, to, [](const QTextBlock &) {},
+        [&](const QTextFragment &fragment, int a, int b) {
+            out += QStringView(fragment.text()).mid(a - fragment.position(), b - a);
+        },
+        [&](bool breakInRange) {
+            if (breakInRange)
+                out += u'\n';
+        });
     out.replace(QChar(0x2028), u'\n');
     return out;
 }
@@ -103,28 +98,22 @@ QString html(const QTextDocument &document, int from, int to)
     const QFont font = document.defaultFont();
     QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>"
                                  "<body>\n");
-    for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next()) {
-        const int start = block.position();
-        if (start > to || (start == to && start > from))
-            break;
-        const QTextBlockFormat paragraph = block.blockFormat();
-        const qreal first = paragraph.doubleProperty(BookFormat::FirstIndent);
-        const qreal left = paragraph.doubleProperty(BookFormat::LeftIndent);
-        out += QLatin1String("<p style=\"margin:0;white-space:pre");
-        if (first != 0 || left != 0) {
-            out += QLatin1String(";margin-left:") + points(first + left) +
-                   QLatin1String(";text-indent:") + points(-left);
-        }
-        out += QLatin1String("\">");
-        bool empty = true;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const int a = std::max(from, fragment.position());
-            const int b = std::min(to, fragment.position() + fragment.length());
-            if (a >= b)
-                continue;
+    bool empty = true;
+    walkRange(
+        document, from, to,
+        [&](const QTextBlock &block) {
+            const QTextBlockFormat paragraph = block.blockFormat();
+            const qreal first = paragraph.doubleProperty(BookFormat::FirstIndent);
+            const qreal left = paragraph.doubleProperty(BookFormat::LeftIndent);
+            out += QLatin1String("<p style=\"margin:0;white-space:pre");
+            if (first != 0 || left != 0) {
+                out += QLatin1String(";margin-left:") + points(first + left) +
+                       QLatin1String(";text-indent:") + points(-left);
+            }
+            out += QLatin1String("\">");
+            empty = true;
+        },
+        [&](const QTextFragment &fragment, int a, int b) {
             const QTextCharFormat format = fragment.charFormat();
             const QString face = format.hasProperty(BookFormat::FaceName)
                                      ? format.stringProperty(BookFormat::FaceName)
@@ -139,13 +128,12 @@ QString html(const QTextDocument &document, int from, int to)
             appendEscaped(out, QStringView(fragment.text()).mid(a - fragment.position(), b - a));
             out += QLatin1String("</span>");
             empty = false;
-        }
-        if (empty)
-            out += QLatin1String("<br>");
-        out += QLatin1String("</p>\n");
-        if (start + block.length() - 1 >= to)
-            break;
-    }
+        },
+        [&](bool) {
+            if (empty)
+                out += QLatin1String("<br>");
+            out += QLatin1String("</p>\n");
+        });
     out += QLatin1String("</body></html>\n");
     return out;
 }

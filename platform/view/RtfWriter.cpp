@@ -14,6 +14,7 @@
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/view/BookFormat.h"
+#include "platform/view/BookText.h"
 
 namespace {
 
@@ -213,22 +214,16 @@ QByteArray Writer::write(int from, int to)
     m_body.reserve((to - from) * 3 + 64);
     m_body.append("\\uc1");
     int uc = 1;
-    for (QTextBlock block = m_document.findBlock(from); block.isValid(); block = block.next()) {
-        const int blockStart = block.position();
-        if (blockStart > to || (blockStart == to && blockStart > from))
-            break;
-        writeParagraph(block);
-        int runFont = -1;
-        int runSize = -1;
-        bool open = false;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
-                continue;
-            const int start = std::max(from, fragment.position());
-            const int stop = std::min(to, fragment.position() + fragment.length());
-            if (start >= stop)
-                continue;
+    int runFont = -1;
+    int runSize = -1;
+    bool open = false;
+    BookText::walkRange(
+        m_document, from, to,
+        [&](const QTextBlock &block) {
+            writeParagraph(block);
+            open = false;
+        },
+        [&](const QTextFragment &fragment, int start, int stop) {
             const RunFormat &run = runFormat(fragment);
             if (!open || run.font != runFont || run.halfPoints != runSize) {
                 if (open)
@@ -253,17 +248,15 @@ QByteArray Writer::write(int from, int to)
             const QString text = fragment.text();
             appendText(m_body, QStringView(text).mid(start - fragment.position(), stop - start), uc,
                        false);
-        }
-        if (open) {
-            m_body.append('}');
-            uc = 1;
-        }
-        const int breakAt = blockStart + block.length() - 1;
-        if (breakAt < to)
-            m_body.append("\\par\r\n");
-        else
-            break;
-    }
+        },
+        [&](bool breakInRange) {
+            if (open) {
+                m_body.append('}');
+                uc = 1;
+            }
+            if (breakInRange)
+                m_body.append("\\par\r\n");
+        });
 
     QByteArray out;
     out.reserve(m_body.size() + int(m_fonts.size()) * 48 + 64);
