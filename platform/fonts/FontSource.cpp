@@ -295,9 +295,10 @@ void InstalledFonts::addTwins(std::vector<IndexedFamily> &families,
 
 bool InstalledFonts::changed(bool filesStale)
 {
-    // A rescan interval of 0 turns the check off, as it does for fontconfig itself; a
-    // file found changed is read again all the same.
-    const int interval = FcConfigGetRescanInterval(nullptr);
+    // The configuration's rescan interval (fontconfig's own checks are off); 0 turns the
+    // check off, as it does for fontconfig itself; a file found changed is read again all
+    // the same.
+    const int interval = configuredRescanInterval();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     bool rebuild = filesStale;
     if (!rebuild) {

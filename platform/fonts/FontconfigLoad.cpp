@@ -118,11 +118,35 @@ std::vector<QByteArray> irregularFontFiles(const std::vector<QByteArray> &folder
     return found;
 }
 
+namespace {
+
+// Fontconfig's configuration is process-wide; so is what it asked for before it was
+// turned off. Negative while fontconfig has not been loaded here.
+std::atomic<int> &rescanInterval()
+{
+    static std::atomic<int> seconds{-1};
+    return seconds;
+}
+
+} // namespace
+
+int configuredRescanInterval()
+{
+    const int seconds = rescanInterval().load();
+    // Fontconfig loaded itself (the load here failed, or never ran): its own interval.
+    return seconds >= 0 ? seconds : FcConfigGetRescanInterval(nullptr);
+}
+
 bool loadFontconfig()
 {
     FcConfig *config = FcInitLoadConfig();
     if (!config)
         return false;
+    const int interval = FcConfigGetRescanInterval(config);
+    if (!FcConfigSetRescanInterval(config, 0)) {
+        FcConfigDestroy(config);
+        return false;
+    }
     bool built = false;
     {
         const PipeUnblocker unblocker(irregularFontFiles(configuredFolders(config)));
@@ -130,6 +154,8 @@ bool loadFontconfig()
     }
     // The current configuration holds a reference of its own.
     const bool current = built && FcConfigSetCurrent(config);
+    if (current)
+        rescanInterval().store(interval);
     FcConfigDestroy(config);
     return current;
 }

@@ -14,6 +14,13 @@
 // with the old configuration kept (or none yet), when loading failed.
 bool loadFontconfig();
 
+// The interval, in seconds, at which the loaded configuration asks for font folders to be
+// checked for changes (0: never); where fontconfig loaded itself, its own. loadFontconfig() turns
+// fontconfig's own checks off: it would rescan inside any later question a library asks
+// (FcFontList), without the guard. The program checks at this interval itself and reloads through
+// loadFontconfig().
+int configuredRescanInterval();
+
 // The entries below the folders (and their subfolders, links followed) that are neither
 // regular files nor folders, as fontconfig would try to read them.
 std::vector<QByteArray> irregularFontFiles(const std::vector<QByteArray> &folders);

@@ -410,6 +410,30 @@ void TestFontsChanged::fontconfigPassesPipes()
                 families << QString::fromUtf8(reinterpret_cast<const char *>(family));
         }
     }
+    // Fontconfig would check the folders again inside a later question, once the
+    // configuration's rescan interval (1 s here) has passed and a folder has changed, and
+    // rescan it without the guard: the program checks for itself instead.
+    QCOMPARE(configuredRescanInterval(), 1);
+    QTest::qSleep(1100);
+    QVERIFY(FontTest::writeFile(fonts + QStringLiteral("/later.txt"), "changed"));
+    QTest::qSleep(1100);
+    int listed = -1;
+    {
+        const FontTest::Watchdog watchdog(30, "fontconfig listing after the folder changed");
+        FcPattern *pattern = FcPatternCreate();
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        if (pattern && objects) {
+            if (FcFontSet *set = FcFontList(nullptr, pattern, objects)) {
+                listed = set->nfont;
+                FcFontSetDestroy(set);
+            }
+        }
+        if (objects)
+            FcObjectSetDestroy(objects);
+        if (pattern)
+            FcPatternDestroy(pattern);
+    }
+    QCOMPARE(listed, 2);
     qputenv("FONTCONFIG_FILE", before);
     QVERIFY(loadFontconfig());
     QVERIFY(loaded);
