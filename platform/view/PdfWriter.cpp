@@ -501,37 +501,48 @@ private:
             m_glyphs.push_back(
                 cairo_glyph_t{g.glyph, x0 + g.x - shift + g.dx, baseline + qreal(g.dy)});
         }
+        const QByteArray utf8 = text.mid(textFrom, textTo - textFrom).toUtf8();
+        makeClusters(text, line, first, last, textFrom, textTo, utf8);
         const bool images = drawsAsImages(run);
-        if (images) {
-            drawImages(run, head.turned);
-            // Under the images the text stays, for search and copying: the default face's
-            // empty glyph in their places, marked with the text, in ink that neither shows
-            // nor prints (cairo leaves out what is wholly transparent). The face's own
-            // glyphs would bring back cairo's 72 dpi pictures of them.
-            LineBuilder::Run hidden = run;
-            hidden.file = m_builder.defaultFile();
-            hidden.index = m_builder.defaultIndex();
-            if (!fontFace(hidden.file, hidden.index))
-                return;
-            setFont(hidden, head.turned);
-            cairo_set_source_rgba(m_cr, 0, 0, 0, hiddenAlpha);
-            for (cairo_glyph_t &g : m_glyphs)
-                g.index = 0;
-        } else {
-            setFont(run, head.turned);
+        if (images || head.turned) {
+            if (images) {
+                drawImages(run, head.turned);
+            } else {
+                // The turned glyphs as drawn, marked as showing no text: a reader takes
+                // a turned glyph as text running down the page, and would set the run
+                // apart from the line, in a block of its own.
+                setFont(run, true);
+                const cairo_text_cluster_t none{0, int(m_glyphs.size())};
+                cairo_show_text_glyphs(m_cr, "", 0, m_glyphs.data(), int(m_glyphs.size()), &none, 1,
+                                       cairo_text_cluster_flags_t(0));
+            }
+            // The text goes at the pen positions, on the baseline: where the glyphs' boxes
+            // lie along the line, whatever offsets draw them turned.
+            for (size_t i = first; i < last; ++i) {
+                m_glyphs[i - first].x = x0 + line.glyphs[i].x - shift;
+                m_glyphs[i - first].y = baseline;
+            }
+            const qreal end = last < line.glyphs.size() ? qreal(line.glyphs[last].x) : line.width;
+            showHiddenText(run, utf8, x0 + end - shift);
+            return;
         }
-        // Clusters in text order: the glyphs of each cluster with its characters. Turned
-        // and hidden glyphs make one cluster, which cairo marks with its text (ActualText): a
-        // reader then takes the text as one word, where each turned glyph alone would stand on a
-        // line of its own.
+        setFont(run, false);
+        showGlyphs(utf8);
+    }
+
+    // The clusters of glyphs [first, last) in text order: the glyphs of each cluster with
+    // its characters; glyphs out of text order make one cluster, which cairo marks with its
+    // text (ActualText).
+    void makeClusters(const QString &text, const LineBuilder::Line &line, size_t first, size_t last,
+                      int textFrom, int textTo, const QByteArray &utf8)
+    {
         m_clusters.clear();
-        bool ordered = textTo > textFrom && !head.turned && !images;
+        bool ordered = textTo > textFrom;
         for (size_t i = first; i < last && ordered; ++i) {
             if (line.glyphs[i].cluster < (i == first ? textFrom : line.glyphs[i - 1].cluster) ||
                 line.glyphs[i].cluster >= textTo)
                 ordered = false;
         }
-        const QByteArray utf8 = text.mid(textFrom, textTo - textFrom).toUtf8();
         if (ordered) {
             size_t i = first;
             while (i < last) {
@@ -547,6 +558,11 @@ private:
         } else if (!utf8.isEmpty()) {
             m_clusters.push_back(cairo_text_cluster_t{int(utf8.size()), int(last - first)});
         }
+    }
+
+    // m_glyphs with their text, in the font and ink set.
+    void showGlyphs(const QByteArray &utf8)
+    {
         if (m_clusters.empty()) {
             cairo_show_glyphs(m_cr, m_glyphs.data(), int(m_glyphs.size()));
             return;
@@ -554,6 +570,64 @@ private:
         cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), m_glyphs.data(),
                                int(m_glyphs.size()), m_clusters.data(), int(m_clusters.size()),
                                cairo_text_cluster_flags_t(0));
+    }
+
+    // The text of glyphs drawn as images or turned, upright at the places in m_glyphs (the
+    // chunk ending at end), so that a reader extracts it in line with the upright text
+    // around it and a search finds it: for each cluster the default face's empty glyph,
+    // marked with the cluster's characters, in ink that neither shows nor prints (cairo
+    // leaves out what is wholly transparent). The face's own glyphs would bring back cairo's
+    // 72 dpi pictures of image faces. Each empty glyph is as wide as its cluster's advance:
+    // a gap between two would read as a space, an overlap as a new line.
+    void showHiddenText(const LineBuilder::Run &run, const QByteArray &utf8, qreal end)
+    {
+        if (utf8.isEmpty() || m_glyphs.empty() || m_clusters.empty())
+            return;
+        LineBuilder::Run hidden = run;
+        hidden.file = m_builder.defaultFile();
+        hidden.index = m_builder.defaultIndex();
+        if (!fontFace(hidden.file, hidden.index))
+            return;
+        setFont(hidden, false);
+        cairo_glyph_t empty{0, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_glyph_extents(m_cr, &empty, 1, &extents);
+        if (!(extents.x_advance > 0))
+            return;
+        const qreal emptyEm = extents.x_advance / run.points;
+        cairo_set_source_rgba(m_cr, 0, 0, 0, hiddenAlpha);
+        // One glyph a cluster, where the cluster's first glyph stands.
+        std::vector<cairo_glyph_t> glyphs;
+        std::vector<qreal> advances;
+        size_t at = 0;
+        for (const cairo_text_cluster_t &c : m_clusters) {
+            const qreal x = m_glyphs[std::min(at, m_glyphs.size() - 1)].x;
+            at += size_t(c.num_glyphs);
+            const qreal next = at < m_glyphs.size() ? m_glyphs[at].x : end;
+            glyphs.push_back(cairo_glyph_t{0, x, m_glyphs.front().y});
+            advances.push_back(std::max<qreal>(next - x, 0.01));
+        }
+        // Clusters of one advance go together, in one font widened to it.
+        const char *bytes = utf8.constData();
+        for (size_t i = 0; i < glyphs.size();) {
+            size_t j = i + 1;
+            int length = m_clusters[i].num_bytes;
+            while (j < glyphs.size() && std::abs(advances[j] - advances[i]) < 0.01) {
+                length += m_clusters[j].num_bytes;
+                ++j;
+            }
+            std::vector<cairo_text_cluster_t> clusters;
+            for (size_t k = i; k < j; ++k)
+                clusters.push_back(cairo_text_cluster_t{m_clusters[k].num_bytes, 1});
+            cairo_matrix_t matrix;
+            cairo_matrix_init_scale(&matrix, advances[i] / emptyEm, run.points);
+            cairo_set_font_matrix(m_cr, &matrix);
+            cairo_show_text_glyphs(m_cr, bytes, length, glyphs.data() + i, int(j - i),
+                                   clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+            bytes += length;
+            i = j;
+        }
     }
 
     // A bitmap-only face, or one with colour glyphs: cairo 1.16 sets their glyphs as

@@ -166,21 +166,20 @@ void TestPdfWriter::documentAndFonts()
              qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression("Pages: +1\n")), qPrintable(info));
 
-    // In drawing order, every line as the book has it; in the "@" line the turned run
-    // whole, then the upright Latin run ("Ab1"), which a reader sets apart.
+    // Every line as the book has it, the "@" line too (its turned run, then the upright
+    // Latin run "Ab1"), in drawing order and in a reader's order alike.
     QCOMPARE(withoutSpace(pageTexts(pdf).join(' ')), withoutSpace(book));
-    const QString text = pageTexts(pdf).join('\n');
-    const QString turned = japanese.chopped(3);
-    for (int i = 0; i < 3; ++i) {
-        const QString family = QStringLiteral("Family %1\n").arg(i);
-        const QString line = i == 1 ? turned + "\nAb1" : japanese;
-        QVERIFY2(text.contains(family + "Hamburgefonstiv 0123\n" + line + "\nMono 0O1l"),
-                 qPrintable(text));
+    const QString read = PdfTools::run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    QCOMPARE(withoutSpace(read).chopped(1), withoutSpace(book)); // less the page number
+    for (const QString &text : {pageTexts(pdf).join('\n'), read}) {
+        for (int i = 0; i < 3; ++i) {
+            const QString family = QStringLiteral("Family %1\n").arg(i);
+            QVERIFY2(text.contains(family + "Hamburgefonstiv 0123\n"), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(
+                         QStringLiteral("\n%1 ?Ab1\nMono 0O1l").arg(japanese.chopped(3)))),
+                     qPrintable(text));
+        }
     }
-    // In reading order too the turned run comes whole, as one word, not a line a glyph.
-    const QStringList read =
-        PdfTools::run("pdftotext", {"-enc", "UTF-8", pdf, "-"}).split('\n', Qt::SkipEmptyParts);
-    QVERIFY2(read.contains(turned), qPrintable(read.join('\n')));
 
     const QList<PdfTools::Font> fonts = PdfTools::fonts(pdf);
     QStringList names;
