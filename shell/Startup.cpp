@@ -47,7 +47,13 @@ Started startProgram()
     QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
     QGuiApplication::setWindowIcon(orbelainWindowIcon());
     loadJapaneseTranslations();
+    // Chosen among the book's faces; then Qt's font database, loaded at the first font the
+    // windows ask for, holds the faces they draw with alone (the book draws its faces
+    // itself). Should that fail, Qt lists every installed face, as it would have.
     installJapaneseFaceSubstitutions();
+    if (const std::vector<QByteArray> files = interfaceFontFiles();
+        !files.empty() && !useInterfaceFontconfig(files))
+        qWarning("fontconfig: Qt lists every installed font");
     started.desktopFont = QGuiApplication::font();
     useJapaneseInterfaceFont();
     return started;

@@ -17,7 +17,8 @@ struct Started
 
 // The program's start-up, once the application object exists and before any window:
 // its name, version, desktop file and icon; Qt's settings kept in memory; Qt's own
-// Japanese texts; the Japanese face substitutions; the Japanese interface font. The
+// Japanese texts; the Japanese face substitutions; fontconfig's configuration for Qt,
+// which holds the faces of the windows alone; the Japanese interface font. The
 // program, its tests and the benchmark all start this way.
 [[nodiscard]] Started startProgram();
 

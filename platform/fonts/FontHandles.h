@@ -33,6 +33,14 @@ struct FontSetDeleter
             FcFontSetDestroy(s);
     }
 };
+struct ConfigDeleter
+{
+    void operator()(FcConfig *c) const
+    {
+        if (c)
+            FcConfigDestroy(c);
+    }
+};
 struct LibraryDeleter
 {
     void operator()(FT_Library lib) const
@@ -53,6 +61,8 @@ struct FaceDeleter
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 using ObjectSet = std::unique_ptr<FcObjectSet, ObjectSetDeleter>;
 using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
+// A reference to a configuration (FcConfigReference), let go when the handle goes.
+using Config = std::unique_ptr<FcConfig, ConfigDeleter>;
 using Library = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDeleter>;
 using Face = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDeleter>;
 

@@ -1,5 +1,7 @@
 #include "platform/fonts/FontMatch.h"
 
+#include "platform/fonts/FontconfigLoad.h"
+
 FontHandles::Pattern fontconfigRequest(const QString &family, const char *lang, int spacing)
 {
     FontHandles::Pattern pattern(FcPatternCreate());
@@ -14,7 +16,7 @@ FontHandles::Pattern fontconfigRequest(const QString &family, const char *lang, 
         return {};
     if (spacing >= 0 && !FcPatternAddInteger(pattern.get(), FC_SPACING, spacing))
         return {};
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+    if (!FcConfigSubstitute(bookFontconfig().get(), pattern.get(), FcMatchPattern))
         return {};
     FcDefaultSubstitute(pattern.get());
     return pattern;
@@ -45,7 +47,7 @@ bool scoresBest(const FcPattern *face, const FcPattern *request,
 // those bearing the family is the best of all. Fontconfig's match scores every installed
 // face, tens of milliseconds with thousands of fonts; its listing of one family compares
 // names only. Null where the match must look at every face.
-FontHandles::FontSet facesDecidingMatch(const FcPattern *request)
+FontHandles::FontSet facesDecidingMatch(FcConfig *book, const FcPattern *request)
 {
     FcValue value;
     for (const char *object : {FC_FILE, FC_FONTFORMAT, FC_FOUNDRY, FC_CHARSET}) {
@@ -60,7 +62,7 @@ FontHandles::FontSet facesDecidingMatch(const FcPattern *request)
     if (!named || !FcPatternAddString(named.get(), FC_FAMILY, value.u.s))
         return {};
     // Every property of the faces listed, for the match to weigh.
-    FontHandles::FontSet listed(FcFontList(nullptr, named.get(), nullptr));
+    FontHandles::FontSet listed(FcFontList(book, named.get(), nullptr));
     if (!listed)
         return {};
     for (int i = 0; i < listed->nfont; ++i) {
@@ -79,11 +81,12 @@ std::pair<QByteArray, int> fontconfigFile(const QString &family)
         return {};
     FcResult result = FcResultNoMatch;
     FontHandles::Pattern match;
-    if (const FontHandles::FontSet named = facesDecidingMatch(pattern.get())) {
+    const FontHandles::Config book = bookFontconfig();
+    if (const FontHandles::FontSet named = facesDecidingMatch(book.get(), pattern.get())) {
         FcFontSet *sets[] = {named.get()};
-        match.reset(FcFontSetMatch(nullptr, sets, 1, pattern.get(), &result));
+        match.reset(FcFontSetMatch(book.get(), sets, 1, pattern.get(), &result));
     } else {
-        match.reset(FcFontMatch(nullptr, pattern.get(), &result));
+        match.reset(FcFontMatch(book.get(), pattern.get(), &result));
     }
     FcChar8 *file = nullptr;
     int index = 0;

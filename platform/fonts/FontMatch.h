@@ -7,6 +7,8 @@
 
 #include "platform/fonts/FontHandles.h"
 
+// Both ask the book's configuration (bookFontconfig()).
+
 // A fontconfig request for family (for text in lang and with spacing, where given), with
 // the configuration's substitutions (its aliases for that family) and defaults applied;
 // null on failure.

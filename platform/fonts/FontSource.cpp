@@ -122,7 +122,7 @@ FontSource::Listing InstalledFonts::list(const QSet<QByteArray> &staleFiles)
         FC_SLANT, FC_SPACING, static_cast<char *>(nullptr)));
     if (!all || !objects)
         return listing;
-    FontHandles::FontSet set(FcFontList(nullptr, all.get(), objects.get()));
+    FontHandles::FontSet set(FcFontList(bookFontconfig().get(), all.get(), objects.get()));
     if (!set)
         return listing;
 
@@ -314,7 +314,7 @@ bool InstalledFonts::changed(bool filesStale)
         }
     }
     m_lastCheck = now;
-    if (interval > 0 && !FcConfigUptoDate(nullptr)) {
+    if (interval > 0 && !FcConfigUptoDate(bookFontconfig().get())) {
         if (loadFontconfig())
             rebuild = true;
         // else the old configuration stays, and so does the index

@@ -5,11 +5,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,6 +19,7 @@
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/fonts/FontMatch.h"
+#include "platform/fonts/FontconfigLoad.h"
 
 namespace {
 
@@ -41,83 +40,76 @@ QHash<QString, bool> &standInCovers()
     return covers;
 }
 
-// The families Qt knows, looked up without case, each name once. Qt's list is read once
-// per choice; the first few names are looked for in it by length, the rest in a set of
-// every name folded. Qt's own look-up, and folding thousands of names, are passes over
-// every installed family, tens of milliseconds with thousands of fonts: a choice among the
-// usual faces looks up a few names, one among thousands of faces that all carry the same
-// characters looks up thousands.
-class QtFamilies
+// The files of each stand-in chosen.
+QHash<QString, std::vector<QByteArray>> &standInFiles()
 {
-public:
-    bool contains(const QString &family)
-    {
-        const auto known = m_looked.constFind(family);
-        if (known != m_looked.cend())
-            return *known;
-        if (!m_read) {
-            m_families = QFontDatabase::families();
-            m_read = true;
-        }
-        const bool found = m_looked.size() < lookupsBeforeSet ? scan(family) : inSet(family);
-        m_looked.insert(family, found);
-        return found;
-    }
-
-private:
-    static constexpr qsizetype lookupsBeforeSet = 8;
-
-    // Qt lists a family once per foundry, as "name [foundry]", where it has several.
-    static QStringView withoutFoundry(const QString &listed)
-    {
-        const qsizetype bracket = listed.indexOf(QStringLiteral(" ["));
-        return bracket > 0 && listed.endsWith(QLatin1Char(']')) ? QStringView(listed).left(bracket)
-                                                                : QStringView(listed);
-    }
-
-    bool scan(const QString &family) const
-    {
-        // Case folding keeps a name's length: only names of that length can match.
-        return std::any_of(m_families.cbegin(), m_families.cend(), [&family](const QString &f) {
-            const QStringView name = withoutFoundry(f);
-            return name.size() == family.size() && name.compare(family, Qt::CaseInsensitive) == 0;
-        });
-    }
-
-    bool inSet(const QString &family)
-    {
-        if (m_folded.isEmpty()) {
-            m_folded.reserve(m_families.size());
-            for (const QString &f : std::as_const(m_families))
-                m_folded.insert(withoutFoundry(f).toString().toCaseFolded());
-        }
-        return m_folded.contains(family.toCaseFolded());
-    }
-
-    QStringList m_families;
-    QSet<QString> m_folded;
-    QHash<QString, bool> m_looked;
-    bool m_read = false;
-};
-
-QStringList installedOf(const QStringList &candidates, QtFamilies &known)
-{
-    QStringList found;
-    for (const QString &name : candidates) {
-        if (!name.isEmpty() && known.contains(name) && !found.contains(name))
-            found << name;
-    }
-    return found;
+    static QHash<QString, std::vector<QByteArray>> files;
+    return files;
 }
 
-// The family names of a face that Qt knows, in fontconfig's order.
-QStringList familiesOf(FcPattern *face, QtFamilies &known)
+// The files of each interface face where it is installed itself (none where it is not);
+// the windows then draw with it, not with its stand-in.
+QHash<QString, std::vector<QByteArray>> &designFiles()
+{
+    static QHash<QString, std::vector<QByteArray>> files;
+    return files;
+}
+
+// The family names of a face, in fontconfig's order.
+QStringList familiesOf(FcPattern *face)
 {
     QStringList names;
     FcChar8 *name = nullptr;
-    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(name));
-    return installedOf(names, known);
+    for (int i = 0; FcPatternGetString(face, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        if (!family.isEmpty() && !names.contains(family))
+            names << family;
+    }
+    return names;
+}
+
+// The files of the faces the book's configuration lists under the family, compared
+// without case, as Qt would find them. Fontconfig's listing also compares without blanks.
+std::vector<QByteArray> filesOfFamily(FcConfig *book, const QString &family)
+{
+    std::vector<QByteArray> files;
+    const QByteArray bytes = family.toUtf8();
+    const FontHandles::Pattern named(FcPatternCreate());
+    const FontHandles::ObjectSet objects(
+        FcObjectSetBuild(FC_FAMILY, FC_FILE, static_cast<char *>(nullptr)));
+    if (bytes.isEmpty() || !named || !objects ||
+        !FcPatternAddString(named.get(), FC_FAMILY,
+                            reinterpret_cast<const FcChar8 *>(bytes.constData())))
+        return files;
+    const FontHandles::FontSet listed(FcFontList(book, named.get(), objects.get()));
+    for (int i = 0; listed && i < listed->nfont; ++i) {
+        FcPattern *font = listed->fonts[i];
+        FcChar8 *file = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+            continue;
+        const QStringList names = familiesOf(font);
+        const bool bears = std::any_of(names.cbegin(), names.cend(), [&family](const QString &n) {
+            return n.compare(family, Qt::CaseInsensitive) == 0;
+        });
+        const QByteArray path(reinterpret_cast<const char *>(file));
+        if (bears && std::find(files.cbegin(), files.cend(), path) == files.cend())
+            files.push_back(path);
+    }
+    return files;
+}
+
+// As QFontDatabase::hasFamily() answers, over the book's faces: the family fontconfig puts
+// first for the name (an alias may name another); the files of its faces, none where no
+// face bears it.
+std::vector<QByteArray> installedFiles(FcConfig *book, const QString &family)
+{
+    QString resolved = family;
+    FcChar8 *first = nullptr;
+    if (const FontHandles::Pattern request = fontconfigRequest(family);
+        request && FcPatternGetString(request.get(), FC_FAMILY, 0, &first) == FcResultMatch &&
+        first)
+        resolved = QString::fromUtf8(reinterpret_cast<const char *>(first));
+    return filesOfFamily(book, resolved);
 }
 
 // A request for Japanese text in the given face and spacing, with the configuration's
@@ -129,16 +121,16 @@ FontHandles::Pattern japaneseRequest(const QString &face, bool fixed)
 
 // The installed family fontconfig picks for Japanese text in the given face, where no
 // installed face carries any interface character.
-QString fontconfigChoice(const QString &face, bool fixed, QtFamilies &known)
+QString fontconfigChoice(FcConfig *book, const QString &face, bool fixed)
 {
     const FontHandles::Pattern pattern = japaneseRequest(face, fixed);
     if (!pattern)
         return QString();
     FcResult result = FcResultNoMatch;
-    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    FontHandles::Pattern match(FcFontMatch(book, pattern.get(), &result));
     if (!match || result != FcResultMatch)
         return QString();
-    return familiesOf(match.get(), known).value(0);
+    return familiesOf(match.get()).value(0);
 }
 
 CharSet interfaceCharSet()
@@ -162,7 +154,7 @@ struct BestCoverage
     bool complete = false;
 };
 
-BestCoverage bestCoverage()
+BestCoverage bestCoverage(FcConfig *book)
 {
     BestCoverage best;
     const CharSet chars = interfaceCharSet();
@@ -172,7 +164,7 @@ BestCoverage bestCoverage()
     const FcChar32 all = FcCharSetCount(chars.get());
     FcChar32 most = 0;
     for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
-        const FcFontSet *installed = FcConfigGetFonts(nullptr, which);
+        const FcFontSet *installed = FcConfigGetFonts(book, which);
         for (int i = 0; installed && i < installed->nfont; ++i) {
             FcPattern *font = installed->fonts[i];
             FcCharSet *carried = nullptr;
@@ -199,11 +191,11 @@ BestCoverage bestCoverage()
 }
 
 // The first usual face among the given ones, in the order of the usual faces.
-QString firstUsual(const FcFontSet *faces, const QStringList &usual, QtFamilies &known)
+QString firstUsual(const FcFontSet *faces, const QStringList &usual)
 {
     qsizetype best = usual.size();
     for (int i = 0; i < faces->nfont && best > 0; ++i) {
-        const QStringList names = familiesOf(faces->fonts[i], known);
+        const QStringList names = familiesOf(faces->fonts[i]);
         for (const QString &name : names) {
             const qsizetype rank = usual.indexOf(name);
             if (rank >= 0 && rank < best)
@@ -218,7 +210,7 @@ QString firstUsual(const FcFontSet *faces, const QStringList &usual, QtFamilies 
 // face's coverage (bestCoverage(), then firstUsual()) picks, found by fontconfig's listing
 // of the faces that bear each usual name in turn: the coverage of thousands of faces is
 // not looked at.
-QString firstCompleteUsual(const FcCharSet *chars, const QStringList &usual, QtFamilies &known)
+QString firstCompleteUsual(FcConfig *book, const FcCharSet *chars, const QStringList &usual)
 {
     const FontHandles::ObjectSet objects(
         FcObjectSetBuild(FC_FAMILY, FC_CHARSET, static_cast<char *>(nullptr)));
@@ -232,7 +224,7 @@ QString firstCompleteUsual(const FcCharSet *chars, const QStringList &usual, QtF
             return QString();
         // Fontconfig lists the faces of the name compared without case or blanks; the
         // usual faces are named exactly.
-        const FontHandles::FontSet listed(FcFontList(nullptr, named.get(), objects.get()));
+        const FontHandles::FontSet listed(FcFontList(book, named.get(), objects.get()));
         for (int i = 0; listed && i < listed->nfont; ++i) {
             FcPattern *font = listed->fonts[i];
             FcCharSet *carried = nullptr;
@@ -241,8 +233,7 @@ QString firstCompleteUsual(const FcCharSet *chars, const QStringList &usual, QtF
                 continue;
             FcChar8 *family = nullptr;
             for (int f = 0; FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f) {
-                if (family && qstrcmp(reinterpret_cast<const char *>(family), bytes) == 0 &&
-                    known.contains(name))
+                if (family && qstrcmp(reinterpret_cast<const char *>(family), bytes) == 0)
                     return name;
             }
         }
@@ -253,7 +244,7 @@ QString firstCompleteUsual(const FcCharSet *chars, const QStringList &usual, QtF
 // The face among the given ones that fontconfig matches best to Japanese text in the given
 // face, among those of the wanted pitch if there are any. Fontconfig does not score a face that
 // states no spacing (most proportional ones), so the pitch is sorted out here.
-QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFamilies &known)
+QString bestMatch(FcConfig *book, const FcFontSet *faces, const QString &face, bool fixed)
 {
     FontHandles::FontSet samePitch(FcFontSetCreate());
     FontHandles::FontSet otherPitch(FcFontSetCreate());
@@ -278,10 +269,10 @@ QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFam
             continue;
         FcFontSet *sets[] = {set};
         FcResult result = FcResultNoMatch;
-        FontHandles::Pattern match(FcFontSetMatch(nullptr, sets, 1, request.get(), &result));
+        FontHandles::Pattern match(FcFontSetMatch(book, sets, 1, request.get(), &result));
         if (!match || result != FcResultMatch)
             continue;
-        QString family = familiesOf(match.get(), known).value(0);
+        QString family = familiesOf(match.get()).value(0);
         if (!family.isEmpty())
             return family;
     }
@@ -293,14 +284,17 @@ QString bestMatch(const FcFontSet *faces, const QString &face, bool fixed, QtFam
 class Coverage
 {
 public:
+    explicit Coverage(FcConfig *book) : m_book(book) {}
+
     const BestCoverage &best()
     {
         if (!m_best)
-            m_best = std::make_unique<BestCoverage>(bestCoverage());
+            m_best = std::make_unique<BestCoverage>(bestCoverage(m_book));
         return *m_best;
     }
 
 private:
+    FcConfig *m_book;
     std::unique_ptr<BestCoverage> m_best;
 };
 
@@ -308,24 +302,26 @@ private:
 // among the faces that carry the most of them (all, where any face does), the usual faces
 // first, then the one fontconfig matches best to Japanese text. Where no face carries any,
 // fontconfig's pick for Japanese.
-void substitute(const QString &face, const QStringList &usual, bool fixed, const FcCharSet *chars,
-                Coverage &coverage, QtFamilies &known)
+void substitute(FcConfig *book, const QString &face, const QStringList &usual, bool fixed,
+                const FcCharSet *chars, Coverage &coverage)
 {
-    QString standIn = chars ? firstCompleteUsual(chars, usual, known) : QString();
+    QString standIn = chars ? firstCompleteUsual(book, chars, usual) : QString();
     bool covers = !standIn.isEmpty();
     if (!covers) {
         const BestCoverage &best = coverage.best();
         if (best.faces && best.faces->nfont > 0) {
-            standIn = firstUsual(best.faces.get(), usual, known);
+            standIn = firstUsual(best.faces.get(), usual);
             if (standIn.isEmpty())
-                standIn = bestMatch(best.faces.get(), face, fixed, known);
+                standIn = bestMatch(book, best.faces.get(), face, fixed);
         }
         covers = best.complete && !standIn.isEmpty();
     }
     if (standIn.isEmpty())
-        standIn = fontconfigChoice(face, fixed, known);
+        standIn = fontconfigChoice(book, face, fixed);
     QFont::removeSubstitutions(face);
     standInCovers().insert(face, covers);
+    standInFiles().insert(face, filesOfFamily(book, standIn));
+    designFiles().insert(face, installedFiles(book, face));
     if (!standIn.isEmpty())
         QFont::insertSubstitution(face, standIn);
 }
@@ -388,21 +384,14 @@ private:
         widget->setFont(standInFont(font, design, substitutes.first()));
     }
 
-    // As QFontDatabase::hasFamily() answers: the family fontconfig puts first for the
-    // name (an alias may name another), among those Qt knows.
     bool isInstalled(const QString &family)
     {
-        auto known = m_installed.constFind(family);
-        if (known == m_installed.cend()) {
-            QString resolved = family;
-            FcChar8 *first = nullptr;
-            if (const FontHandles::Pattern request = fontconfigRequest(family);
-                request &&
-                FcPatternGetString(request.get(), FC_FAMILY, 0, &first) == FcResultMatch && first)
-                resolved = QString::fromUtf8(reinterpret_cast<const char *>(first));
-            known = m_installed.insert(family, m_families.contains(resolved));
+        auto known = designFiles().constFind(family);
+        if (known == designFiles().cend()) {
+            const FontHandles::Config book = bookFontconfig();
+            known = designFiles().insert(family, installedFiles(book.get(), family));
         }
-        return *known;
+        return !known->empty();
     }
 
     void keepApplicationStandIn()
@@ -413,8 +402,6 @@ private:
         QGuiApplication::setFont(standInFont(font, m_applicationFace, m_applicationStandIn));
     }
 
-    QHash<QString, bool> m_installed;
-    QtFamilies m_families;
     QString m_applicationFace;
     QString m_applicationStandIn;
 };
@@ -440,21 +427,21 @@ InterfaceFaceFilter *interfaceFaceFilter(QCoreApplication *app)
 
 void installJapaneseFaceSubstitutions()
 {
-    QtFamilies known;
-    Coverage coverage;
+    const FontHandles::Config book = bookFontconfig();
+    Coverage coverage(book.get());
     const CharSet interface = interfaceCharSet();
     const FcCharSet *chars =
         interface && FcCharSetCount(interface.get()) > 0 ? interface.get() : nullptr;
-    substitute(FontIndex::proportionalInterfaceFace(),
+    substitute(book.get(), FontIndex::proportionalInterfaceFace(),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
-               false, chars, coverage, known);
-    substitute(FontIndex::fixedInterfaceFace(),
+               false, chars, coverage);
+    substitute(book.get(), FontIndex::fixedInterfaceFace(),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
-               true, chars, coverage, known);
+               true, chars, coverage);
     if (QCoreApplication *app = QCoreApplication::instance())
         interfaceFaceFilter(app);
 }
@@ -473,4 +460,19 @@ bool interfaceStandInsCoverText()
 {
     const QHash<QString, bool> &covers = standInCovers();
     return !covers.isEmpty() && !covers.values().contains(false);
+}
+
+std::vector<QByteArray> interfaceFontFiles()
+{
+    std::vector<QByteArray> files;
+    for (const auto *held : {&standInFiles(), &designFiles()}) {
+        for (const std::vector<QByteArray> &some : *held) {
+            for (const QByteArray &file : some) {
+                if (std::find(files.cbegin(), files.cend(), file) == files.cend())
+                    files.push_back(file);
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }

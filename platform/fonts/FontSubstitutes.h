@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 // The windows ask for the faces "ＭＳ Ｐゴシック" and "ＭＳ ゴシック", which Linux machines
-// rarely have. Maps each to one installed stand-in: the installed face that carries every
-// character of interfaceCharacters() (where none does, the most of them), the usual
-// Japanese faces first, then the one fontconfig matches best. From then on a widget
-// font that names one of them names its stand-in alone, so that Qt never looks the missing
-// face up through its fallback list (seconds with thousands of fonts installed); and where
-// the stand-in lacks characters, with font merging off, so that they show as boxes instead
-// of sending Qt through every installed font for each one.
+// rarely have. Maps each to one stand-in among the book's faces (bookFontconfig()): the installed
+// face that carries every character of interfaceCharacters() (where none does, the most of them),
+// the usual Japanese faces first, then the one fontconfig matches best. From then on a widget font
+// that names one of them names its stand-in alone, so that Qt never looks the missing face up
+// through its fallback list (seconds with thousands of fonts installed); and where the stand-in
+// lacks characters, with font merging off, so that they show as boxes instead of sending Qt through
+// every installed font for each one.
 void installJapaneseFaceSubstitutions();
 
 // Qt's own dialogs (the file dialog, message boxes) draw with the application font: give
@@ -21,3 +24,8 @@ void useJapaneseInterfaceFont();
 // Whether the stand-ins chosen by installJapaneseFaceSubstitutions() carry every character
 // of interfaceCharacters().
 bool interfaceStandInsCoverText();
+
+// The font files the windows draw with: those of the stand-ins chosen by
+// installJapaneseFaceSubstitutions() (all their styles) and of an interface face installed
+// itself. Sorted, each once.
+std::vector<QByteArray> interfaceFontFiles();

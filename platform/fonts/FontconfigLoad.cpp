@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -128,34 +129,139 @@ std::atomic<int> &rescanInterval()
     return seconds;
 }
 
+// The book's configuration (one reference held), and whether the interface's is current.
+// The renderer's thread asks for the book's too.
+struct Configurations
+{
+    std::mutex mutex;
+    FontHandles::Config book;
+    bool interfaceCurrent = false;
+};
+
+Configurations &configurations()
+{
+    static Configurations held;
+    return held;
+}
+
+// Loads the configuration files (FONTCONFIG_FILE or the system's), with the XML given
+// added, and builds its fonts with fontconfig's own rescans off and the pipe guard; the
+// interval the files asked for into interval. Null on failure.
+FontHandles::Config buildConfig(const QByteArray &extraXml, int &interval)
+{
+    FontHandles::Config config(FcInitLoadConfig());
+    if (!config)
+        return {};
+    if (!extraXml.isEmpty() &&
+        !FcConfigParseAndLoadFromMemory(
+            config.get(), reinterpret_cast<const FcChar8 *>(extraXml.constData()), FcTrue))
+        return {};
+    interval = FcConfigGetRescanInterval(config.get());
+    if (!FcConfigSetRescanInterval(config.get(), 0))
+        return {};
+    const PipeUnblocker unblocker(irregularFontFiles(configuredFolders(config.get())));
+    if (!FcConfigBuildFonts(config.get()))
+        return {};
+    return config;
+}
+
+// Fontconfig's globs match "*" and "?" only; the rest of a path is itself, XML-escaped.
+QByteArray escapedXml(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Rejects every font file but the given ones (acceptance wins over rejection). Fontconfig
+// asks the same of each folder below a configured one before it reads it: the folders that
+// lead to the files are accepted too.
+QByteArray acceptOnly(const std::vector<QByteArray> &files)
+{
+    std::set<QByteArray> accepted;
+    for (const QByteArray &file : files) {
+        accepted.insert(file);
+        for (qsizetype slash = file.lastIndexOf('/'); slash > 0;
+             slash = file.lastIndexOf('/', slash - 1))
+            accepted.insert(file.left(slash));
+    }
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                     "\"urn:fontconfig:fonts.dtd\">\n<fontconfig><selectfont><acceptfont>";
+    for (const QByteArray &path : accepted)
+        xml += "<glob>" + escapedXml(path) + "</glob>";
+    xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>\n";
+    return xml;
+}
+
 } // namespace
 
 int configuredRescanInterval()
 {
     const int seconds = rescanInterval().load();
     // Fontconfig loaded itself (the load here failed, or never ran): its own interval.
-    return seconds >= 0 ? seconds : FcConfigGetRescanInterval(nullptr);
+    return seconds >= 0 ? seconds : FcConfigGetRescanInterval(bookFontconfig().get());
+}
+
+FontHandles::Config bookFontconfig()
+{
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    return FontHandles::Config(held.book ? FcConfigReference(held.book.get()) : nullptr);
 }
 
 bool loadFontconfig()
 {
-    FcConfig *config = FcInitLoadConfig();
+    int interval = 0;
+    FontHandles::Config config = buildConfig(QByteArray(), interval);
     if (!config)
         return false;
-    const int interval = FcConfigGetRescanInterval(config);
-    if (!FcConfigSetRescanInterval(config, 0)) {
-        FcConfigDestroy(config);
-        return false;
-    }
-    bool built = false;
-    {
-        const PipeUnblocker unblocker(irregularFontFiles(configuredFolders(config)));
-        built = FcConfigBuildFonts(config);
-    }
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
     // The current configuration holds a reference of its own.
-    const bool current = built && FcConfigSetCurrent(config);
-    if (current)
-        rescanInterval().store(interval);
-    FcConfigDestroy(config);
-    return current;
+    if (!held.interfaceCurrent && !FcConfigSetCurrent(config.get()))
+        return false;
+    held.book = std::move(config);
+    rescanInterval().store(interval);
+    return true;
+}
+
+bool useInterfaceFontconfig(const std::vector<QByteArray> &files)
+{
+    if (files.empty())
+        return false;
+    int interval = 0;
+    const FontHandles::Config config = buildConfig(acceptOnly(files), interval);
+    if (!config)
+        return false;
+    const FcFontSet *kept = FcConfigGetFonts(config.get(), FcSetSystem);
+    if (!kept || kept->nfont == 0)
+        return false; // Qt would have no face to draw with
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    if (!held.book || !FcConfigSetCurrent(config.get()))
+        return false;
+    held.interfaceCurrent = true;
+    return true;
+}
+
+bool interfaceFontconfigInUse()
+{
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    return held.interfaceCurrent;
 }

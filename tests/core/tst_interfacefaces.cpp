@@ -11,7 +11,6 @@
 
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
-#include "platform/core/Translations.h"
 #include "samplebook/Unit5.h"
 #include "settings/Unit2.h"
 #include "settings/Unit3.h"
@@ -34,9 +33,7 @@ bool mergingOff(const QFont &font)
 // What the child reports, one "key=value" line each.
 int reportChoice()
 {
-    loadJapaneseTranslations();
-    installJapaneseFaceSubstitutions();
-    useJapaneseInterfaceFont();
+    const Started started = startProgram();
     createForms();
     Form1->show();
     QTextStream out(stdout);
@@ -46,7 +43,8 @@ int reportChoice()
         << "fixed=" << fixed << "\n"
         << "installed="
         << int(QFontDatabase::hasFamily(proportional) && QFontDatabase::hasFamily(fixed)) << "\n"
-        << "covers=" << int(interfaceStandInsCoverText()) << "\n";
+        << "covers=" << int(interfaceStandInsCoverText()) << "\n"
+        << "qtFamilies=" << QFontDatabase::families().join(QLatin1Char('|')) << "\n";
     // Qt's dialogs draw with the application font.
     const QFont app = QGuiApplication::font();
     out << "application=" << app.families().join(QLatin1Char(',')) << "\n"
@@ -169,6 +167,12 @@ private slots:
 
         // One installed stand-in each, named as Qt knows it.
         QCOMPARE(report.value("installed"), QStringLiteral("1"));
+        // Qt holds the stand-ins' faces, not the book's others (the Latin folder's).
+        const QStringList qtFamilies = report.value("qtFamilies").split(QLatin1Char('|'));
+        if (!proportional.isEmpty()) {
+            for (const QString &family : qtFamilies)
+                QVERIFY2(!family.startsWith(QStringLiteral("DejaVu")), qPrintable(family));
+        }
         if (proportional.isEmpty()) {
             QVERIFY(!report.value("proportional").isEmpty());
             QVERIFY(!report.value("proportional").contains(QLatin1Char(',')));

@@ -1,6 +1,6 @@
 // Start-up, the first Save As dialog and the first Delete-all box on thousands of installed
-// families of which none carries the windows' Japanese text: Qt must not search them all
-// for the missing characters.
+// families of which none carries the windows' Japanese text: Qt must neither list them all
+// nor search them for the missing characters.
 // ORBELAIN_STARTUP_FAMILIES sets the number of families, ORBELAIN_STARTUP_EXTRA_DIRS adds
 // font folders (":"-separated), for measuring by hand.
 #include <QDir>
@@ -18,7 +18,6 @@
 #include "ProcessorTime.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
-#include "platform/core/Translations.h"
 #include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
@@ -75,8 +74,7 @@ private slots:
         timer.start();
         const qint64 processorStart = processorMs();
         QVERIFY(processorStart >= 0);
-        installJapaneseFaceSubstitutions();
-        useJapaneseInterfaceFont();
+        started = startProgram();
         const qint64 chosen = timer.elapsed();
         createForms();
         Form1->show();
@@ -92,6 +90,16 @@ private slots:
               interfaceStandInsCoverText() ? "covering" : "not covering", chosen, shown, processor);
         QVERIFY2(processor < limitMs, qPrintable(QString::number(processor)));
         QVERIFY2(shown < wallLimitMs, qPrintable(QString::number(shown)));
+        // Qt never listed the thousands of families: it holds the stand-ins' faces and its
+        // generic names alone.
+        const QStringList standIns = {
+            QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).value(0),
+            QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).value(0),
+            QStringLiteral("sans serif"), QStringLiteral("serif"), QStringLiteral("monospace")};
+        const QStringList qt = QFontDatabase::families();
+        for (const QString &family : qt)
+            QVERIFY2(standIns.contains(family.toLower()),
+                     qPrintable(qt.join(QStringLiteral(", "))));
     }
 
     void firstSaveAsIsQuick()
@@ -151,6 +159,9 @@ private slots:
     }
 
     void cleanupTestCase() { destroyForms(); }
+
+private:
+    Started started;
 };
 
 int main(int argc, char **argv)
@@ -175,12 +186,7 @@ int main(int argc, char **argv)
         return 1;
     const qint64 scanned = timer.elapsed();
     TApplication app(argc, argv);
-    loadJapaneseTranslations();
-    timer.restart();
-    const int qtFamilies = int(QFontDatabase::families().size());
-    qInfo("%d families written, fontconfig read them in %lld ms, Qt lists %d families in "
-          "%lld ms",
-          families, scanned, qtFamilies, timer.elapsed());
+    qInfo("%d families written, fontconfig read them in %lld ms", families, scanned);
     TestInterfaceStartup test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,6 +5,8 @@
 // as SYMBOL.
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +176,7 @@ private slots:
     void cleanup();
 
     void everyListedFaceDrawsInItsOwnFont();
+    void qtHoldsTheWindowsFacesAlone();
     void facesDrawFromTheirFile_data();
     void facesDrawFromTheirFile();
     void environmentListsComeFromTheLayer();
@@ -230,6 +233,42 @@ void TestFontsInBook::everyListedFaceDrawsInItsOwnFont()
             wrong << error;
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// The book draws every face itself; Qt, which lists and registers every face its
+// fontconfig configuration holds, holds those the windows draw with alone (the stand-ins,
+// all their styles), while the book lists every installed face.
+void TestFontsInBook::qtHoldsTheWindowsFacesAlone()
+{
+    const QStringList qt = QFontDatabase::families();
+    const QString proportional = QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック")).value(0);
+    const QString fixed = QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).value(0);
+    // Qt keeps substitutes in lower case.
+    QCOMPARE(proportional, QStringLiteral("ipapgothic"));
+    QCOMPARE(fixed, QStringLiteral("ipagothic"));
+    // The IPA faces' names, and Qt's generic ones, which fontconfig resolves within them.
+    const QStringList known = {proportional,
+                               fixed,
+                               QStringLiteral("ipa pゴシック"),
+                               QStringLiteral("ipaゴシック"),
+                               QStringLiteral("sans serif"),
+                               QStringLiteral("serif"),
+                               QStringLiteral("monospace")};
+    for (const QString &family : qt)
+        QVERIFY2(known.contains(family.toLower()),
+                 qPrintable(family + " reached Qt: " + qt.join(QStringLiteral(", "))));
+    QVERIFY(QFontDatabase::hasFamily(proportional) && QFontDatabase::hasFamily(fixed));
+    QCOMPARE(QFontInfo(Form1->font()).family().toLower(), proportional);
+    QFont bold = Form1->font();
+    bold.setBold(true);
+    QCOMPARE(QFontInfo(bold).family().toLower(), proportional);
+
+    admitEverything();
+    const QStringList listed = listFamilies();
+    for (const QString &face : {QStringLiteral("IPAゴシック"), QStringLiteral("VL Pゴシック"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("OpenSymbol")})
+        QVERIFY2(listed.contains(face), qPrintable(face + " not listed"));
 }
 
 void TestFontsInBook::facesDrawFromTheirFile_data()

@@ -15,6 +15,7 @@
 
 #include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "platform/seams/Seams.h"
 
 namespace {
@@ -22,16 +23,17 @@ namespace {
 // The file fontconfig has for family: what the font index would record for it.
 std::pair<QByteArray, int> fileOf(const QString &family)
 {
+    const FontHandles::Config book = bookFontconfig();
     FontHandles::Pattern pattern(FcPatternCreate());
     const QByteArray name = family.toUtf8();
     if (!pattern ||
         !FcPatternAddString(pattern.get(), FC_FAMILY,
                             reinterpret_cast<const FcChar8 *>(name.constData())) ||
-        !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+        !FcConfigSubstitute(book.get(), pattern.get(), FcMatchPattern))
         return {};
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
+    FontHandles::Pattern match(FcFontMatch(book.get(), pattern.get(), &result));
     FcChar8 *file = nullptr;
     int index = 0;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
