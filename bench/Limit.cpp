@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "platform/view/HarfBuzzHandles.h"
 
 namespace Limit {
@@ -100,11 +101,13 @@ QString matchFile(const QString &faceName)
     if (!FcPatternAddString(pattern.get(), FC_FAMILY,
                             reinterpret_cast<const FcChar8 *>(name.constData())))
         throw std::runtime_error("cannot fill a fontconfig pattern");
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+    // The book's faces, as the run draws them.
+    const FontHandles::Config book = bookFontconfig();
+    if (!FcConfigSubstitute(book.get(), pattern.get(), FcMatchPattern))
         throw std::runtime_error("fontconfig substitution failed");
     FcDefaultSubstitute(pattern.get());
     FcResult matchResult = FcResultNoMatch;
-    const FontHandles::Pattern match(FcFontMatch(nullptr, pattern.get(), &matchResult));
+    const FontHandles::Pattern match(FcFontMatch(book.get(), pattern.get(), &matchResult));
     FcChar8 *file = nullptr;
     if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch)
         throw std::runtime_error("no font matches " + faceName.toStdString());

@@ -2,14 +2,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <fontconfig/fontconfig.h>
 
+#include <stdexcept>
+
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/fonts/FontconfigLoad.h"
+#include "platform/fonts/FontSubstitutes.h"
 
 namespace {
 
@@ -24,6 +30,19 @@ QString fcString(FcPattern *pattern, const char *object)
 } // namespace
 
 namespace QtLayout {
+
+void letQtListTheBook()
+{
+    const FontHandles::Config book = bookFontconfig();
+    if (!book || !FcConfigSetCurrent(book.get()))
+        throw std::runtime_error("the book's fontconfig configuration cannot be made current");
+    // Qt reads fontconfig's list again once its database is invalidated, which adding or
+    // removing an application font does; one of the interface's files, added and removed.
+    const std::vector<QByteArray> files = interfaceFontFiles();
+    if (files.empty() || QFontDatabase::addApplicationFont(QFile::decodeName(files.front())) < 0 ||
+        !QFontDatabase::removeAllApplicationFonts())
+        throw std::runtime_error("Qt's font database could not be read again");
+}
 
 QFont fontFor(const QString &faceName, qreal points)
 {

@@ -16,6 +16,10 @@ struct Family
     std::vector<QFont> sampleFonts; // one per size
 };
 
+// Qt's font database holds the windows' faces alone: makes it hold the book's faces too, as
+// a Qt program that drew the book itself would have it. Call it before fontFor().
+void letQtListTheBook();
+
 // The Qt font that draws the named face at the given size, as a Qt program would name
 // it: fontconfig's family (with the foundry, where a family comes in several formats) and
 // style of the file the font index has for it; a face the program maps to installed ones

@@ -123,9 +123,13 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     const qint64 expected = qint64(set.size()) + (options.bothDirections ? japanese : 0);
     out[QStringLiteral("families")] = expected;
 
-    // Start-up: Qt's font database, our font index, the five windows.
+    // Start-up: the program's start, Qt's font database (the windows' faces alone), the five
+    // windows.
     QElapsedTimer timer;
     timer.start();
+    const Started started = startProgram(); // as the program starts
+    const qint64 startNs = timer.nsecsElapsed();
+    timer.restart();
     const QStringList qtFamilies = QFontDatabase::families();
     out[QStringLiteral("qtFontDatabaseMs")] = ms(appNs + timer.nsecsElapsed());
     out[QStringLiteral("qtFamilies")] = qint64(qtFamilies.size());
@@ -135,9 +139,8 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     out[QStringLiteral("qtFirstFontMs")] = ms(timer.nsecsElapsed());
     out[QStringLiteral("qtDefaultFamily")] = defaultFamily;
     timer.restart();
-    const Started started = startProgram(); // as the program starts
     showMainWindow();
-    out[QStringLiteral("windowsMs")] = ms(timer.nsecsElapsed());
+    out[QStringLiteral("windowsMs")] = ms(startNs + timer.nsecsElapsed());
     // The run's window, once shown: the main window sizes itself as it is first shown.
     Form1->resize(800, 600);
     QCoreApplication::processEvents();
@@ -232,6 +235,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
         QHash<QString, const SetFont *> byName;
         for (const SetFont &f : set)
             byName.insert(f.family, &f);
+        QtLayout::letQtListTheBook();
         std::vector<QtLayout::Family> families;
         for (const QString &name : listed) {
             const SetFont *f = byName.value(name);
