@@ -32,6 +32,7 @@
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "platform/view/BookFormat.h"
 #include "platform/view/BookLayout.h"
 #include "platform/view/RichEdit.h"
@@ -262,6 +263,29 @@ void TestFontsInBook::qtHoldsTheWindowsFacesAlone()
     QFont bold = Form1->font();
     bold.setBold(true);
     QCOMPARE(QFontInfo(bold).family().toLower(), proportional);
+
+    // A refresh after the fonts changed reloads the book's configuration alone: what asks
+    // fontconfig without naming one (Qt) still sees the IPA files and nothing else.
+    QVERIFY(loadFontconfig());
+    const auto filesIn = [](FcConfig *config) {
+        QSet<QByteArray> files;
+        const FontHandles::Pattern all(FcPatternCreate());
+        const FontHandles::ObjectSet objects(
+            FcObjectSetBuild(FC_FILE, static_cast<char *>(nullptr)));
+        const FontHandles::FontSet set(FcFontList(config, all.get(), objects.get()));
+        FcChar8 *file = nullptr;
+        for (int i = 0; set && i < set->nfont; ++i) {
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                files.insert(reinterpret_cast<const char *>(file));
+        }
+        return files;
+    };
+    const QSet<QByteArray> current = filesIn(nullptr);
+    QCOMPARE(current, (QSet<QByteArray>{QFile::encodeName(ipaDir + "ipag.ttf"),
+                                        QFile::encodeName(ipaDir + "ipagp.ttf")}));
+    const QSet<QByteArray> book = filesIn(bookFontconfig().get());
+    QVERIFY(book.contains(current));
+    QVERIFY(book.contains(QFile::encodeName(vlDir + "VL-PGothic-Regular.ttf")));
 
     admitEverything();
     const QStringList listed = listFamilies();
