@@ -39,10 +39,7 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     CompactTabStyle::install(PageControl1);
     for (InputMethodEdit *edit : {Edit1, Edit2, Edit3})
         edit->setInputMethodAllowed(false);
-    for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3}) {
-        fonts->setItemDelegate(new FixedHeightItemDelegate(fontItemHeight, fonts));
-        ListPopupStyle::install(fonts);
-    }
+    // The font lists' rows and popups are set up with their names (fillFontLists()).
 
     connectHandler(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -86,6 +83,12 @@ void TForm2::fillFontLists()
     if (m_fontListsFilled)
         return;
     m_fontListsFilled = true;
+    // A list's delegate makes its popup and the list view in it, which nothing shows
+    // before the dialog does: the start of the program does not make them.
+    for (QComboBox *fonts : {ComboBox1, ComboBox2, ComboBox3}) {
+        fonts->setItemDelegate(new FixedHeightItemDelegate(fontItemHeight, fonts));
+        ListPopupStyle::install(fonts);
+    }
     // The screen's font names, sorted, each once, in each list. Reading them opens every
     // installed face, which the start of the program does not wait for: the first showing
     // of the dialog or the first run does.

@@ -189,8 +189,11 @@ private slots:
         const int builds = FontIndex::instance().buildCount();
         Form2 = new TForm2;
         QCOMPARE(FontIndex::instance().buildCount(), builds);
-        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3})
+        for (QComboBox *combo : {Form2->ComboBox1, Form2->ComboBox2, Form2->ComboBox3}) {
             QCOMPARE(combo->count(), 0);
+            // Nor does it make the lists' popups.
+            QVERIFY(!combo->findChild<QAbstractItemView *>());
+        }
         QVERIFY(open(Form2));
         QCOMPARE(FontIndex::instance().buildCount(), builds + 1);
 
