@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 
 #include "OrbelainVersion.h"
 
@@ -17,6 +18,20 @@ void forgetIcon()
     madeIcon = nullptr;
 }
 
+// Every image the resources hold is a PNG, which Qt reads itself. A reader told nothing
+// (as QIcon::addFile and QPixmap's constructor make) first offers the file to every
+// image-format plugin, loading each of them (GIF, ICO, JPEG, and SVG with its library)
+// at start-up for nothing.
+QPixmap resourcePng(const QString &path)
+{
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        qWarning("%s: %s", qPrintable(path), qPrintable(reader.errorString()));
+    return QPixmap::fromImage(image);
+}
+
 } // namespace
 
 QIcon orbelainWindowIcon()
@@ -27,8 +42,11 @@ QIcon orbelainWindowIcon()
     QIcon icon;
     const QDir family(QStringLiteral(":/orbelain/window-icon"));
     const QStringList files = family.entryList({QStringLiteral("*.png")}, QDir::Files);
-    for (const QString &file : files)
-        icon.addFile(family.filePath(file));
+    for (const QString &file : files) {
+        const QPixmap image = resourcePng(family.filePath(file));
+        if (!image.isNull())
+            icon.addPixmap(image);
+    }
     // Its pixmaps go with the application object.
     if (QCoreApplication::instance()) {
         madeIcon = new QIcon(icon);
@@ -39,5 +57,5 @@ QIcon orbelainWindowIcon()
 
 QPixmap orbelainImage()
 {
-    return QPixmap(QStringLiteral(ORBELAIN_ICON_RESOURCE));
+    return resourcePng(QStringLiteral(ORBELAIN_ICON_RESOURCE));
 }
