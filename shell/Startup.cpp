@@ -66,6 +66,8 @@ void createForms()
     Form3 = new TForm3;
     Form4 = new TForm4;
     Form5 = new TForm5(*Form1);
+    // The windows have what they need of the book's fonts until the first run.
+    releaseBookFontconfig();
 }
 
 void destroyForms()

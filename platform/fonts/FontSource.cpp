@@ -122,7 +122,9 @@ FontSource::Listing InstalledFonts::list(const QSet<QByteArray> &staleFiles)
         FC_SLANT, FC_SPACING, static_cast<char *>(nullptr)));
     if (!all || !objects)
         return listing;
-    FontHandles::FontSet set(FcFontList(bookFontconfig().get(), all.get(), objects.get()));
+    const FontHandles::Config book = bookFontconfig();
+    m_listedLoad = bookFontconfigLoads();
+    FontHandles::FontSet set(FcFontList(book.get(), all.get(), objects.get()));
     if (!set)
         return listing;
 
@@ -319,6 +321,10 @@ bool InstalledFonts::changed(bool filesStale)
             rebuild = true;
         // else the old configuration stays, and so does the index
     }
+    // Loaded afresh since the listing (let go after start-up, then asked for): a change made
+    // in between shows in no folder's date against it.
+    if (bookFontconfigLoads() != m_listedLoad)
+        rebuild = true;
     return rebuild;
 }
 

@@ -104,7 +104,8 @@ private:
     std::optional<ScannedFace> read(const FcPattern *pattern);
 
     FontHandles::Library m_library;
-    qint64 m_lastCheck = 0; // seconds since the epoch
+    qint64 m_lastCheck = 0;    // seconds since the epoch
+    unsigned m_listedLoad = 0; // bookFontconfigLoads() at the last listing
     // Files once found changed, as the index read them itself: fontconfig's cache keeps
     // what it read of a file until the file's folder changes, which a file rewritten or
     // truncated in place does not do.

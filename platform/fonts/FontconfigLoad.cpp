@@ -136,6 +136,8 @@ struct Configurations
     std::mutex mutex;
     FontHandles::Config book;
     bool interfaceCurrent = false;
+    bool released = false; // let go after start-up: loaded again when first asked for
+    unsigned loads = 0;    // how often the book's was loaded
 };
 
 Configurations &configurations()
@@ -221,7 +223,34 @@ FontHandles::Config bookFontconfig()
 {
     Configurations &held = configurations();
     const std::lock_guard<std::mutex> lock(held.mutex);
+    if (!held.book && held.released) {
+        int interval = 0;
+        if (FontHandles::Config config = buildConfig(QByteArray(), interval)) {
+            held.book = std::move(config);
+            held.released = false;
+            ++held.loads;
+            rescanInterval().store(interval);
+        }
+    }
     return FontHandles::Config(held.book ? FcConfigReference(held.book.get()) : nullptr);
+}
+
+unsigned bookFontconfigLoads()
+{
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    return held.loads;
+}
+
+void releaseBookFontconfig()
+{
+    Configurations &held = configurations();
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    // Only while the interface's is current: the book's is then no one else's.
+    if (held.book && held.interfaceCurrent) {
+        held.book.reset();
+        held.released = true;
+    }
 }
 
 bool loadFontconfig()
@@ -236,6 +265,8 @@ bool loadFontconfig()
     if (!held.interfaceCurrent && !FcConfigSetCurrent(config.get()))
         return false;
     held.book = std::move(config);
+    held.released = false;
+    ++held.loads;
     rescanInterval().store(interval);
     return true;
 }

@@ -23,6 +23,17 @@ bool loadFontconfig();
 // question that names none sees the interface's few faces.
 FontHandles::Config bookFontconfig();
 
+// Lets the book's configuration go once start-up no longer needs it, while the interface's
+// is current: with tens of thousands of fonts its caches are tens of megabytes, every page
+// of them read in building it, and nothing needs them again before the first run or the
+// first list of fonts shown. bookFontconfig() then loads it afresh (with the pipe guard)
+// when it is next asked for, fonts changed meanwhile included.
+void releaseBookFontconfig();
+
+// How often the book's configuration has been loaded: a listing made from an older one is
+// stale, since a configuration loaded afresh holds the fonts' changes without reporting them.
+unsigned bookFontconfigLoads();
+
 // Qt lists and registers every face fontconfig's current configuration holds when its font
 // database is first used, and each new interface font costs it a pass over every family;
 // the book's faces never reach Qt (the view draws them itself). This makes current the

@@ -4,10 +4,13 @@
 // ORBELAIN_STARTUP_FAMILIES sets the number of families, ORBELAIN_STARTUP_EXTRA_DIRS adds
 // font folders (":"-separated), for measuring by hand.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "ProcessorTime.h"
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "platform/seams/Seams.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
@@ -34,6 +38,21 @@ constexpr qint64 limitMs = ProcessorTime::limitMs(1500);
 constexpr qint64 wallLimitMs = ProcessorTime::wallLimitMs(limitMs);
 
 using ProcessorTime::processorMs;
+
+// How many files below folder the process maps.
+int filesMappedIn(const QString &folder)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray below = QFile::encodeName(folder) + '/';
+    QSet<QByteArray> files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (const qsizetype at = line.indexOf(below); at >= 0)
+            files.insert(line.mid(at));
+    }
+    return int(files.size());
+}
 
 // Writes the families (Latin only, copies of one crafted font with names of their own) and
 // a fonts.conf of them and the extra folders; the number of families, 0 on failure.
@@ -100,6 +119,30 @@ private slots:
         for (const QString &family : qt)
             QVERIFY2(standIns.contains(family.toLower()),
                      qPrintable(qt.join(QStringLiteral(", "))));
+    }
+
+    // Once the windows exist, the book's configuration is let go, so that its caches (tens
+    // of megabytes with tens of thousands of fonts) are no longer mapped; asked for again, it
+    // comes back with every family.
+    void bookFontsLetGoUntilAskedFor()
+    {
+        QVERIFY(interfaceFontconfigInUse());
+        const QString cache = QFileInfo(qEnvironmentVariable("FONTCONFIG_FILE"))
+                                  .dir()
+                                  .filePath(QStringLiteral("cache"));
+        // Only the caches of the folders that hold the interface's faces: a folder holds 100.
+        const int kept = filesMappedIn(cache);
+        QVERIFY2(kept >= 0 && kept <= 2, qPrintable(QString::number(kept)));
+        const FontHandles::Config book = bookFontconfig();
+        QVERIFY(book);
+        const FcFontSet *fonts = FcConfigGetFonts(book.get(), FcSetSystem);
+        QVERIFY(fonts);
+        QVERIFY2(fonts->nfont >= familyCount, qPrintable(QString::number(fonts->nfont)));
+        const int mapped = filesMappedIn(cache);
+        QVERIFY2(mapped >= familyCount / 100, qPrintable(QString::number(mapped)));
+        // Qt's configuration is still the interface's.
+        const FcFontSet *qt = FcConfigGetFonts(nullptr, FcSetSystem);
+        QVERIFY(qt && qt->nfont < 10);
     }
 
     void firstSaveAsIsQuick()
