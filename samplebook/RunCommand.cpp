@@ -25,6 +25,20 @@ private:
     TRichEdit *m_view;
 };
 
+// The family list takes the names of one enumeration pass as one sorted batch, however
+// the pass ends.
+class ListUpdateScope
+{
+public:
+    explicit ListUpdateScope(TListBox *list) : m_list(list) { m_list->beginUpdate(); }
+    ~ListUpdateScope() { m_list->endUpdate(); }
+    ListUpdateScope(const ListUpdateScope &) = delete;
+    ListUpdateScope &operator=(const ListUpdateScope &) = delete;
+
+private:
+    TListBox *m_list;
+};
+
 // A fresh family list from one enumeration pass, and an empty view.
 void listFamilies(BookWindow &window, const Admission &admission)
 {
@@ -35,6 +49,7 @@ void listFamilies(BookWindow &window, const Admission &admission)
     view->setParaLeftIndent(0);
     FamilyListing listing{admission, window.familyList()};
     ScreenDc dc;
+    const ListUpdateScope batch(window.familyList());
     EnumFontFamiliesA(dc.get(), nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
 }
 

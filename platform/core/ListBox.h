@@ -11,7 +11,20 @@ class TListBox : public QListWidget
 public:
     explicit TListBox(QWidget *parent = nullptr);
 
-    int addSorted(const QString &text); // returns the row
+    // Returns the row; -1 between beginUpdate() and endUpdate(), where the row is not
+    // yet known.
+    int addSorted(const QString &text);
     QString itemText(int row) const;
     QStringList itemTexts() const;
+
+    // Between the two, added items wait and go in at endUpdate(), sorted as one batch:
+    // where every item goes into its place at once, a list of thousands costs a shift of
+    // the list and a dozen collations an item. The order is the one addSorted() gives
+    // item by item. Nested calls count; the outermost endUpdate() inserts.
+    void beginUpdate();
+    void endUpdate();
+
+private:
+    int m_updating = 0;
+    QStringList m_pending;
 };

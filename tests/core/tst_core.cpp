@@ -240,6 +240,52 @@ private slots:
         QVERIFY(sortedOrder({}).empty());
     }
 
+    // A batch between beginUpdate() and endUpdate() ends as the same items added one by
+    // one: equal names after those already there and in the order they came, into an
+    // empty list or one that has items; nothing goes in before the outermost end.
+    void listBoxBatchGivesTheOneByOneOrder_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("batch");
+        const QStringList names{
+            QStringLiteral("VL ゴシック"),  QStringLiteral("dejavu Sans"),
+            QStringLiteral("DejaVu Sans"),  QString::fromUcs4(U"\U0001D400 Font"),
+            QStringLiteral("Bitstream"),    QStringLiteral("\uFF21 Font"),
+            QStringLiteral("ms pゴシック"), QStringLiteral("ＭＳ Ｐゴシック")};
+        QTest::newRow("empty list") << QStringList() << names;
+        QTest::newRow("list with items")
+            << QStringList{QStringLiteral("DEJAVU SANS"), QStringLiteral("ＶＬ ゴシック"),
+                           QStringLiteral("Zapf")}
+            << names;
+        QTest::newRow("nothing added") << QStringList{QStringLiteral("A")} << QStringList();
+    }
+    void listBoxBatchGivesTheOneByOneOrder()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, batch);
+        TListBox oneByOne;
+        TListBox batched;
+        for (const QString &n : before) {
+            oneByOne.addSorted(n);
+            batched.addSorted(n);
+        }
+        for (const QString &n : batch)
+            oneByOne.addSorted(n);
+        batched.beginUpdate();
+        batched.beginUpdate();
+        for (const QString &n : batch)
+            QCOMPARE(batched.addSorted(n), -1);
+        batched.endUpdate();
+        QCOMPARE(batched.count(), before.size()); // the inner end inserts nothing
+        batched.endUpdate();
+        QCOMPARE(batched.itemTexts(), oneByOne.itemTexts());
+        batched.endUpdate(); // one end too many changes nothing
+        QCOMPARE(batched.itemTexts(), oneByOne.itemTexts());
+        // After the batch, items go to their place at once again.
+        QVERIFY(batched.addSorted(QStringLiteral("Zzz")) >= 0);
+        QCOMPARE(batched.count(), before.size() + batch.size() + 1);
+    }
+
     // An idle handler that is not done is run again at once, with no event to wake the
     // loop; one that is done lets the loop wait for the next event.
     void idleHandlerRunsAgainUntilDone()
