@@ -26,8 +26,12 @@ FileStamp stampOf(const struct stat &st)
 // FreeType reads a face in many small pieces (a table header, a glyph's offset): they
 // are served from blocks of the file read at once, the whole file when it is small.
 // A face reads its tables at the start and its glyphs further on, so a few blocks stay.
-constexpr unsigned long blockSize = 64 * 1024;
+constexpr unsigned long glyphBlockSize = 64 * 1024;
 constexpr unsigned long wholeFileSize = 256 * 1024;
+// What reading a face's facts needs (the table directory, the name, OS/2, post and cmap
+// tables, the loca FreeType loads at open) is a few kilobytes, most of a small file
+// its glyphs.
+constexpr unsigned long tableBlockSize = 16 * 1024;
 constexpr int blocksKept = 4;
 
 struct Block
@@ -48,6 +52,8 @@ struct BlockStream
     int fd = -1;
     std::array<Block, blocksKept> blocks;
     unsigned long uses = 0;
+    unsigned long blockSize = glyphBlockSize;
+    unsigned long wholeSize = wholeFileSize; // 0: never the whole file at once
 };
 
 // Reads count bytes at offset; fewer at an error or the end of a file shorter than it was.
@@ -87,9 +93,9 @@ unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *
             done += n;
             continue;
         }
-        if (count - done >= blockSize) // a large piece needs no block
+        if (count - done >= s->blockSize) // a large piece needs no block
             return done + readFully(s->fd, buffer + done, count - done, at);
-        const bool whole = stream->size <= wholeFileSize;
+        const bool whole = stream->size <= s->wholeSize;
         const unsigned long start = whole ? 0 : at;
         if (start >= stream->size)
             break;
@@ -98,7 +104,7 @@ unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char *
             *std::min_element(s->blocks.begin(), s->blocks.end(),
                               [](const Block &x, const Block &y) { return x.lastUse < y.lastUse; });
         const unsigned long length =
-            std::min(whole ? wholeFileSize : blockSize, stream->size - start);
+            std::min(whole ? s->wholeSize : s->blockSize, stream->size - start);
         if (b.capacity < length) {
             b.bytes.reset(new unsigned char[length]);
             b.capacity = length;
@@ -139,7 +145,7 @@ struct FaceFile::Data
     }
 };
 
-FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index)
+FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index, Reads reads)
 {
     if (!library || path.isEmpty())
         return;
@@ -156,6 +162,10 @@ FaceFile::FaceFile(FT_Library library, const QByteArray &path, FT_Long index)
         return;
     data->stamp = stampOf(st);
     data->stream.fd = data->fd;
+    if (reads == Reads::Tables) {
+        data->stream.blockSize = tableBlockSize;
+        data->stream.wholeSize = 0;
+    }
     data->stream.rec.size = (unsigned long)st.st_size;
     data->stream.rec.descriptor.pointer = &data->stream;
     data->stream.rec.read = &readStream;

@@ -39,9 +39,15 @@ struct FileStamp
 class FaceFile
 {
 public:
+    enum class Reads {
+        Glyphs, // the face draws: blocks of 64 KB, a small file whole
+        Tables, // the face's facts only: blocks of 16 KB, never the glyphs between them
+    };
+
     FaceFile();
     // Opens face `index` (with FreeType's named-instance bits, if any) of the file.
-    FaceFile(FT_Library library, const QByteArray &path, FT_Long index);
+    FaceFile(FT_Library library, const QByteArray &path, FT_Long index,
+             Reads reads = Reads::Glyphs);
     ~FaceFile();
     FaceFile(FaceFile &&other) noexcept;
     FaceFile &operator=(FaceFile &&other) noexcept;

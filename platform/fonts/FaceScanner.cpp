@@ -312,7 +312,8 @@ std::optional<ScannedFace> scanFace(FT_Library library, const FcPattern *pattern
         return std::nullopt;
     const int index = fcInteger(pattern, FC_INDEX, 0) & 0xFFFF;
     const QByteArray path(reinterpret_cast<const char *>(file));
-    const FaceFile face(library, path, index);
+    // The scan reads tables, never a glyph.
+    const FaceFile face(library, path, index, FaceFile::Reads::Tables);
     if (!face)
         return std::nullopt;
     std::optional<ScannedFace> out = scanOpenFace(face.face(), pattern);

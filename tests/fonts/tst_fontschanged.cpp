@@ -20,6 +20,8 @@
 #include "platform/fonts/FontIndex.h"
 #include "platform/fonts/FontconfigLoad.h"
 
+Q_DECLARE_METATYPE(FaceFile::Reads)
+
 namespace {
 
 const QString source = QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf");
@@ -76,6 +78,7 @@ public:
 
 private slots:
     void faceFileOpens();
+    void faceFileReadsWhatTheFileHolds_data();
     void faceFileReadsWhatTheFileHolds();
     void faceFileSurvivesChanges_data();
     void faceFileSurvivesChanges();
@@ -135,13 +138,31 @@ void TestFontsChanged::faceFileOpens()
 }
 
 // The reads go in blocks: pieces that start in one block and end in the next, and pieces
-// larger than a block, must bring the file's bytes, in a font far larger than a block.
+// larger than a block, must bring the file's bytes, in a font far larger than a block,
+// and in a small one read in the blocks of a face opened for its tables.
+void TestFontsChanged::faceFileReadsWhatTheFileHolds_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<FaceFile::Reads>("reads");
+    QTest::addColumn<int>("glyphsAtLeast");
+    const QByteArray large("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    QTest::newRow("large, glyph blocks") << large << FaceFile::Reads::Glyphs << 1000;
+    QTest::newRow("large, table blocks") << large << FaceFile::Reads::Tables << 1000;
+    // Under the size of a file read whole, when the face draws.
+    const QByteArray small("/usr/share/fonts/truetype/libreoffice/opens___.ttf");
+    QTest::newRow("small, read whole") << small << FaceFile::Reads::Glyphs << 100;
+    QTest::newRow("small, table blocks") << small << FaceFile::Reads::Tables << 100;
+}
+
 void TestFontsChanged::faceFileReadsWhatTheFileHolds()
 {
-    const QByteArray path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    QVERIFY(QFileInfo(QFile::decodeName(path)).size() > 8 * 64 * 1024);
+    QFETCH(QByteArray, path);
+    QFETCH(FaceFile::Reads, reads);
+    QFETCH(int, glyphsAtLeast);
+    // Blocks of 16 KB: a file of more than two, so that reads cross them.
+    QVERIFY(QFileInfo(QFile::decodeName(path)).size() > 2 * 16 * 1024);
     Library lib;
-    const FaceFile blocks(lib.lib, path, 0);
+    const FaceFile blocks(lib.lib, path, 0, reads);
     FT_Face direct = nullptr;
     QVERIFY(blocks.isOpen());
     QCOMPARE(FT_New_Face(lib.lib, path.constData(), 0, &direct), 0);
@@ -164,7 +185,7 @@ void TestFontsChanged::faceFileReadsWhatTheFileHolds()
         compared += a.n_points > 0 ? 1 : 0;
     }
     FT_Done_Face(direct);
-    QVERIFY(compared > 1000);
+    QVERIFY(compared >= glyphsAtLeast);
 }
 
 void TestFontsChanged::faceFileSurvivesChanges_data()
