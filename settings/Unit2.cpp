@@ -1,5 +1,7 @@
 #include "settings/Unit2.h"
 
+#include <QStringListModel>
+
 #include "platform/core/Application.h"
 #include "platform/core/Handler.h"
 #include "platform/core/SysUtils.h"
@@ -92,9 +94,12 @@ void TForm2::fillFontLists()
     // The screen's font names, sorted, each once, in each list. Reading them opens every
     // installed face, which the start of the program does not wait for: the first showing
     // of the dialog or the first run does.
-    const QStringList names = FontIndex::instance().screenFontNames();
+    // One list of names for the three: item models of their own would hold three copies
+    // of every name, a few hundred bytes each, for as long as the program runs. None of
+    // the lists is editable, and each keeps its own choice.
+    auto *names = new QStringListModel(FontIndex::instance().screenFontNames(), this);
     for (QComboBox *fonts : {ComboBox3, ComboBox2, ComboBox1}) {
-        fonts->addItems(names);
+        fonts->setModel(names);
         fonts->setCurrentIndex(0);
     }
     // The lists were empty when FormCreate committed them: their first name is the

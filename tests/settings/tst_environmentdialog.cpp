@@ -153,6 +153,7 @@ private slots:
     {
         // A machine's whole font list must not open as a menu of every name.
         QComboBox *combo = Form2->ComboBox3;
+        Form2->fillFontLists(); // the names first, as the first showing puts them
         while (combo->count() < 3 * combo->maxVisibleItems())
             combo->addItem(QStringLiteral("Extra %1").arg(combo->count()));
         combo->setEnabled(true);
@@ -224,6 +225,12 @@ private slots:
             QCOMPARE(itemsOf(combo), expected);
             QCOMPARE(combo->currentIndex(), 0);
         }
+        // Each list keeps its own choice.
+        QVERIFY(expected.size() > 1);
+        Form2->ComboBox1->setCurrentIndex(int(expected.size()) - 1);
+        QCOMPARE(Form2->ComboBox1->currentText(), expected.last());
+        QCOMPARE(Form2->ComboBox2->currentIndex(), 0);
+        QCOMPARE(Form2->ComboBox3->currentText(), expected.first());
         click(Form2->Button1);
     }
 
