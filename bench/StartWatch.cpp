@@ -2,11 +2,12 @@
 // top-level window whose title holds the given text to be mapped, then waits until the
 // program is idle (its processor time still for a while) and prints, as one JSON object,
 // the wall time from exec to the window mapped, the processor time (user and system) to
-// that idle point and the resident memory there; then ends the program.
+// that idle point, to the microsecond, and the resident memory there; then ends the program.
 //   orbelain_startwatch TITLE COMMAND [ARGS...]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,9 +169,14 @@ int main(int argc, char *argv[])
             }
         }
     }
-    kill(child, SIGTERM);
+    // Ended at once, so that the processor time the kernel reports for it (to the
+    // microsecond, where /proc counts in ticks of 10 ms) is its time to the idle point.
+    kill(child, SIGKILL);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) == child && mappedMs >= 0)
+        cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     xcb_disconnect(c);
     // idleMs: when the processor time last grew, within one sampling step.
     std::printf("{\"mappedMs\":%.1f,\"idleMs\":%.1f,\"idleCpuMs\":%.1f,"
