@@ -191,14 +191,12 @@ std::optional<ScannedFace> describeUnopened(const FcPattern *pattern)
     if (!withoutSfntTables(fcString(pattern, FC_FONTFORMAT)))
         return std::nullopt;
     ScannedFace out;
-    out.fcFamily = fcString(pattern, FC_FAMILY);
-    if (out.fcFamily.isEmpty())
+    const QString fcFamily = fcString(pattern, FC_FAMILY);
+    if (fcFamily.isEmpty())
         return std::nullopt;
-    out.fcStyle = fcString(pattern, FC_STYLE);
-    out.fcFoundry = fcString(pattern, FC_FOUNDRY);
     out.file = QByteArray(reinterpret_cast<const char *>(file));
     out.index = fcInteger(pattern, FC_INDEX, 0) & 0xFFFF;
-    out.faceName = visibleName(out.fcFamily); // no name table: fontconfig's family is the name
+    out.faceName = visibleName(fcFamily); // no name table: fontconfig's family is the name
     readStyle(pattern, out);
     return out;
 }
@@ -208,9 +206,8 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
     if (!face)
         return std::nullopt;
     ScannedFace out;
-    out.fcFamily = fcString(pattern, FC_FAMILY);
-    out.fcStyle = fcString(pattern, FC_STYLE);
-    out.fcFoundry = fcString(pattern, FC_FOUNDRY);
+    const QString fcFamily = fcString(pattern, FC_FAMILY);
+    const QString fcStyle = fcString(pattern, FC_STYLE);
     out.opened = true;
     out.sfnt = FT_IS_SFNT(face);
     out.scalable = FT_IS_SCALABLE(face);
@@ -231,12 +228,11 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
     // The face name: Japanese, else English, else fontconfig's; one CP932 cannot encode
     // gives way to the next.
     const QString fallbackFamily =
-        out.fcFamily.isEmpty() ? QString::fromUtf8(face->family_name) : out.fcFamily;
+        fcFamily.isEmpty() ? QString::fromUtf8(face->family_name) : fcFamily;
     QString fallbackFull = fcString(pattern, FC_FULLNAME);
     if (fallbackFull.isEmpty()) {
         fallbackFull = fallbackFamily;
-        const QString style =
-            out.fcStyle.isEmpty() ? QString::fromUtf8(face->style_name) : out.fcStyle;
+        const QString style = fcStyle.isEmpty() ? QString::fromUtf8(face->style_name) : fcStyle;
         if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive))
             fallbackFull += QLatin1Char(' ') + style;
     }
@@ -275,6 +271,8 @@ std::optional<ScannedFace> scanOpenFace(FT_Face face, const FcPattern *pattern)
         out.fullName = fallbackFull.isEmpty() ? out.faceName : fallbackFull;
     out.faceName = visibleName(out.faceName);
     out.fullName = visibleName(out.fullName);
+    if (out.fullName == out.faceName)
+        out.fullName = out.faceName; // one string for the two
 
     // Charsets.
     if (out.sfnt && hasSymbolCmap(face))

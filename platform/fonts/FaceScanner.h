@@ -21,11 +21,8 @@ struct ScannedFace
     int index = 0;   // face index inside the file
     FileStamp stamp; // the file as it was read (unopened faces: not yet known)
 
-    // Fontconfig's first family and style: the names Qt registers the face under.
-    QString fcFamily;
-    QString fcStyle;
-    QString fcFoundry;
-
+    // The font index keeps one of these for every installed face: what is read from
+    // fontconfig only to choose the names is not kept.
     QString faceName; // not yet cut to the field's length
     QString fullName;
 

@@ -59,6 +59,7 @@ void FontIndex::Impl::build()
     FontSource::Listing listing = source().list(staleFiles);
     staleFiles.clear();
     families = std::move(listing.families);
+    families.shrink_to_fit(); // kept until the fonts change: without the listing's spare room
     byName.clear();
     sortedNames.clear();
     QStringList names;

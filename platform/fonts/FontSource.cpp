@@ -373,7 +373,9 @@ std::optional<ScannedFace> InstalledFonts::read(const FcPattern *pattern)
         face = it->face;
     else
         face = scanFace(m_library.get(), pattern);
-    if (face)
+    if (face) {
+        face->file = key.first; // one copy of the path for the key and the face
         m_rescanned.insert(key, Scanned{*face, hash});
+    }
     return face;
 }
