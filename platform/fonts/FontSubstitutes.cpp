@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -94,6 +95,59 @@ std::vector<QByteArray> filesOfFamily(FcConfig *book, const QString &family)
         const QByteArray path(reinterpret_cast<const char *>(file));
         if (bears && std::find(files.cbegin(), files.cend(), path) == files.cend())
             files.push_back(path);
+    }
+    return files;
+}
+
+// A family name as fontconfig compares it, without case (ASCII) or blanks, into folded
+// (whose storage is reused: this runs for every installed face).
+void fold(const FcChar8 *name, QByteArray &folded)
+{
+    folded.resize(0);
+    for (const char *c = reinterpret_cast<const char *>(name); *c; ++c) {
+        if (*c != ' ')
+            folded += (*c >= 'A' && *c <= 'Z') ? char(*c - 'A' + 'a') : *c;
+    }
+}
+
+// The files of the installed faces the configuration names for the generic families (its
+// aliases for sans-serif, serif, monospace and emoji): where the stand-ins lack a character
+// (a file name in Hangul or Arabic, an emoji), Qt draws it in one of them, as it did when it
+// listed every font. The book's other faces stay out of Qt's database.
+std::vector<QByteArray> fallbackFiles(FcConfig *book)
+{
+    QSet<QByteArray> names;
+    QByteArray folded;
+    for (const char *generic : {"sans-serif", "serif", "monospace", "emoji"}) {
+        const FontHandles::Pattern request = fontconfigRequest(QString::fromLatin1(generic));
+        FcChar8 *name = nullptr;
+        for (int i = 0;
+             request && FcPatternGetString(request.get(), FC_FAMILY, i, &name) == FcResultMatch;
+             ++i) {
+            fold(name, folded);
+            // The generic name itself stays where the configuration has no alias for it.
+            if (folded != generic)
+                names.insert(folded);
+        }
+    }
+    std::vector<QByteArray> files;
+    if (names.isEmpty())
+        return files;
+    for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet *installed = FcConfigGetFonts(book, which);
+        for (int i = 0; installed && i < installed->nfont; ++i) {
+            FcPattern *font = installed->fonts[i];
+            bool named = false;
+            FcChar8 *family = nullptr;
+            for (int f = 0;
+                 !named && FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f) {
+                fold(family, folded);
+                named = names.contains(folded);
+            }
+            FcChar8 *file = nullptr;
+            if (named && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file)
+                files.emplace_back(reinterpret_cast<const char *>(file));
+        }
     }
     return files;
 }
@@ -466,13 +520,15 @@ std::vector<QByteArray> interfaceFontFiles()
 {
     std::vector<QByteArray> files;
     for (const auto *held : {&standInFiles(), &designFiles()}) {
-        for (const std::vector<QByteArray> &some : *held) {
-            for (const QByteArray &file : some) {
-                if (std::find(files.cbegin(), files.cend(), file) == files.cend())
-                    files.push_back(file);
-            }
-        }
+        for (const std::vector<QByteArray> &some : *held)
+            files.insert(files.end(), some.cbegin(), some.cend());
     }
+    if (files.empty())
+        return files; // no stand-in: Qt lists every face
+    const FontHandles::Config book = bookFontconfig();
+    const std::vector<QByteArray> fallbacks = fallbackFiles(book.get());
+    files.insert(files.end(), fallbacks.cbegin(), fallbacks.cend());
     std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
 }

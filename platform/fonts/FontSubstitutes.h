@@ -26,6 +26,7 @@ void useJapaneseInterfaceFont();
 bool interfaceStandInsCoverText();
 
 // The font files the windows draw with: those of the stand-ins chosen by
-// installJapaneseFaceSubstitutions() (all their styles) and of an interface face installed
-// itself. Sorted, each once.
+// installJapaneseFaceSubstitutions() (all their styles), of an interface face installed
+// itself, and of the installed faces fontconfig's configuration names for the generic
+// families, for the characters the others lack. Sorted, each once; none without a stand-in.
 std::vector<QByteArray> interfaceFontFiles();

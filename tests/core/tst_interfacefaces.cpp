@@ -4,6 +4,9 @@
 // chose and how the windows draw.
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +52,15 @@ int reportChoice()
     const QFont app = QGuiApplication::font();
     out << "application=" << app.families().join(QLatin1Char(',')) << "\n"
         << "applicationMergingOff=" << int(mergingOff(app)) << "\n";
+    // A character the Japanese stand-ins lack, as a file name in the save dialog has it.
+    QTextLayout hangul(QStringLiteral("\uD55C"), app);
+    hangul.beginLayout();
+    hangul.createLine();
+    hangul.endLayout();
+    QStringList hangulFaces;
+    for (const QGlyphRun &run : hangul.glyphRuns())
+        hangulFaces << run.rawFont().familyName();
+    out << "hangulDrawnWith=" << hangulFaces.join(QLatin1Char(',')) << "\n";
     // Every widget whose font the windows set: whether it still names an interface face,
     // which family Qt draws it with and whether it may merge in other fonts.
     QStringList designs, drawn;
@@ -81,11 +93,77 @@ int reportChoice()
 
 } // namespace
 
+namespace {
+
+// Runs the child with a fonts.conf of the folders and the XML given; what it reported.
+QHash<QString, QString> childReport(const QStringList &dirs, const QByteArray &xml = {})
+{
+    QHash<QString, QString> report;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return report;
+    const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(conf);
+    if (!file.open(QIODevice::WriteOnly))
+        return report;
+    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+                      "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const QString &d : dirs)
+        text += "  <dir>" + d.toUtf8() + "</dir>\n";
+    text += xml;
+    text += "  <cachedir>" ORBELAIN_INTERFACE_FONTS "/fc-cache</cachedir>\n</fontconfig>\n";
+    if (file.write(text) != text.size())
+        return report;
+    file.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return report;
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
+    for (const QString &line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            report.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return report;
+}
+
+const QString dejaVuDir = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+const QString ipaDir = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic");
+const QString notoDir = QStringLiteral("/usr/share/fonts/opentype/noto");
+
+} // namespace
+
 class TestInterfaceFaces : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Qt holds, besides the stand-ins, the faces the configuration names for the generic
+    // families, and draws in them what the stand-ins lack; no other of the book's faces.
+    void fallbacksNamedByTheConfiguration()
+    {
+        const QHash<QString, QString> report = childReport(
+            {dejaVuDir, ipaDir, notoDir},
+            "  <alias><family>sans-serif</family><prefer><family>Noto Sans CJK KR</family>"
+            "</prefer></alias>\n");
+        qInfo() << report;
+        QCOMPARE(report.value("proportional"), QStringLiteral("ipapgothic"));
+        const QStringList qtFamilies = report.value("qtFamilies").split(QLatin1Char('|'));
+        QVERIFY2(qtFamilies.contains(QStringLiteral("Noto Sans CJK KR")),
+                 qPrintable(report.value("qtFamilies")));
+        for (const QString &family : qtFamilies)
+            QVERIFY2(!family.startsWith(QStringLiteral("DejaVu")), qPrintable(family));
+        QVERIFY2(report.value("hangulDrawnWith").startsWith(QStringLiteral("Noto Sans CJK")),
+                 qPrintable(report.value("hangulDrawnWith")));
+    }
+
     void standIns_data()
     {
         QTest::addColumn<QStringList>("dirs");
@@ -93,10 +171,10 @@ private slots:
         QTest::addColumn<QString>("fixed");
         QTest::addColumn<bool>("covers");
 
-        const QString latin = QStringLiteral("/usr/share/fonts/truetype/dejavu");
-        const QString ipa = QStringLiteral("/usr/share/fonts/opentype/ipafont-gothic");
+        const QString latin = dejaVuDir;
+        const QString ipa = ipaDir;
         const QString vl = QStringLiteral("/usr/share/fonts/truetype/vlgothic");
-        const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto");
+        const QString noto = notoDir;
         const QString cover = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/cover");
         const QString lacking = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/lacking");
         const QString partial = QStringLiteral(ORBELAIN_INTERFACE_FONTS "/partial");
@@ -134,35 +212,7 @@ private slots:
         QFETCH(QString, fixed);
         QFETCH(bool, covers);
 
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString conf = dir.filePath(QStringLiteral("fonts.conf"));
-        QFile file(conf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
-                          "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-        for (const QString &d : dirs)
-            text += "  <dir>" + d.toUtf8() + "</dir>\n";
-        text += "  <cachedir>" ORBELAIN_INTERFACE_FONTS "/fc-cache</cachedir>\n</fontconfig>\n";
-        QVERIFY(file.write(text) == text.size());
-        file.close();
-
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
-        env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
-        QHash<QString, QString> report;
-        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
-        for (const QString &line : lines) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                report.insert(line.left(eq), line.mid(eq + 1));
-        }
+        const QHash<QString, QString> report = childReport(dirs);
         qInfo() << report;
 
         // One installed stand-in each, named as Qt knows it.
