@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 
@@ -118,8 +119,14 @@ std::vector<QByteArray> fallbackFiles(FcConfig *book)
 {
     QSet<QByteArray> names;
     QByteArray folded;
-    for (const char *generic : {"sans-serif", "serif", "monospace", "emoji"}) {
-        const FontHandles::Pattern request = fontconfigRequest(QString::fromLatin1(generic));
+    // Some aliases hold for a language only (a Korean face, for "ko"): the scripts of file
+    // names the Japanese faces lack most often.
+    const std::pair<const char *, const char *> requests[] = {
+        {"sans-serif", nullptr}, {"serif", nullptr},   {"monospace", nullptr},
+        {"emoji", nullptr},      {"sans-serif", "ko"}, {"sans-serif", "ar"},
+        {"sans-serif", "he"},    {"sans-serif", "th"}, {"sans-serif", "hi"}};
+    for (const auto &[generic, lang] : requests) {
+        const FontHandles::Pattern request = fontconfigRequest(QString::fromLatin1(generic), lang);
         FcChar8 *name = nullptr;
         for (int i = 0;
              request && FcPatternGetString(request.get(), FC_FAMILY, i, &name) == FcResultMatch;

@@ -146,13 +146,17 @@ class TestInterfaceFaces : public QObject
 
 private slots:
     // Qt holds, besides the stand-ins, the faces the configuration names for the generic
-    // families, and draws in them what the stand-ins lack; no other of the book's faces.
+    // families (for a language too), and draws in them what the stand-ins lack; no other of
+    // the book's faces.
     void fallbacksNamedByTheConfiguration()
     {
         const QHash<QString, QString> report = childReport(
             {dejaVuDir, ipaDir, notoDir},
-            "  <alias><family>sans-serif</family><prefer><family>Noto Sans CJK KR</family>"
-            "</prefer></alias>\n");
+            // As the Noto CJK package configures it: for Korean text only.
+            "  <match><test name=\"lang\" compare=\"contains\"><string>ko</string></test>"
+            "<test name=\"family\"><string>sans-serif</string></test>"
+            "<edit name=\"family\" mode=\"prepend\"><string>Noto Sans CJK KR</string></edit>"
+            "</match>\n");
         qInfo() << report;
         QCOMPARE(report.value("proportional"), QStringLiteral("ipapgothic"));
         const QStringList qtFamilies = report.value("qtFamilies").split(QLatin1Char('|'));
