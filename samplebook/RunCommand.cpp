@@ -11,32 +11,19 @@
 
 namespace {
 
-// Drawing and layout of the view stay suspended while the book is written, and resume
-// however the dialog ends.
-class ViewUpdateScope
+// Holds a control's updates (beginUpdate() .. endUpdate()) for a scope, however it ends:
+// the view's drawing and layout while the book is written, the family list's sorting while
+// one enumeration pass fills it.
+template <typename Control> class UpdateScope
 {
 public:
-    explicit ViewUpdateScope(TRichEdit *view) : m_view(view) { m_view->beginUpdate(); }
-    ~ViewUpdateScope() { m_view->endUpdate(); }
-    ViewUpdateScope(const ViewUpdateScope &) = delete;
-    ViewUpdateScope &operator=(const ViewUpdateScope &) = delete;
+    explicit UpdateScope(Control *control) : m_control(control) { m_control->beginUpdate(); }
+    ~UpdateScope() { m_control->endUpdate(); }
+    UpdateScope(const UpdateScope &) = delete;
+    UpdateScope &operator=(const UpdateScope &) = delete;
 
 private:
-    TRichEdit *m_view;
-};
-
-// The family list takes the names of one enumeration pass as one sorted batch, however
-// the pass ends.
-class ListUpdateScope
-{
-public:
-    explicit ListUpdateScope(TListBox *list) : m_list(list) { m_list->beginUpdate(); }
-    ~ListUpdateScope() { m_list->endUpdate(); }
-    ListUpdateScope(const ListUpdateScope &) = delete;
-    ListUpdateScope &operator=(const ListUpdateScope &) = delete;
-
-private:
-    TListBox *m_list;
+    Control *m_control;
 };
 
 // A fresh family list from one enumeration pass, and an empty view.
@@ -49,7 +36,7 @@ void listFamilies(BookWindow &window, const Admission &admission)
     view->setParaLeftIndent(0);
     FamilyListing listing{admission, window.familyList()};
     ScreenDc dc;
-    const ListUpdateScope batch(window.familyList());
+    const UpdateScope<TListBox> batch(window.familyList());
     EnumFontFamiliesA(dc.get(), nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
 }
 
@@ -60,7 +47,7 @@ void runBookCommand(const RunSettings &settings)
     TRichEdit *view = Form5->bookWindow().bookView();
     listFamilies(Form5->bookWindow(), settings.admission);
     {
-        ViewUpdateScope update(view);
+        UpdateScope<TRichEdit> update(view);
         Form5->runBook(settings);
         view->setSelStart(0);
     }
