@@ -596,34 +596,33 @@ private:
             return;
         const qreal emptyEm = extents.x_advance / run.points;
         cairo_set_source_rgba(m_cr, 0, 0, 0, hiddenAlpha);
-        // One glyph a cluster, where the cluster's first glyph stands.
-        std::vector<cairo_glyph_t> glyphs;
-        std::vector<qreal> advances;
+        // One glyph a cluster, where the cluster's first glyph stands: m_glyphs and
+        // m_clusters are rewritten in place (a cluster's first glyph is never before its
+        // place in the rewritten list), each cluster's advance into m_advances.
+        const qreal baseline = m_glyphs.front().y;
+        m_advances.clear();
         size_t at = 0;
-        for (const cairo_text_cluster_t &c : m_clusters) {
+        for (size_t k = 0; k < m_clusters.size(); ++k) {
             const qreal x = m_glyphs[std::min(at, m_glyphs.size() - 1)].x;
-            at += size_t(c.num_glyphs);
+            at += size_t(m_clusters[k].num_glyphs);
             const qreal next = at < m_glyphs.size() ? m_glyphs[at].x : end;
-            glyphs.push_back(cairo_glyph_t{0, x, m_glyphs.front().y});
-            advances.push_back(std::max<qreal>(next - x, 0.01));
+            m_glyphs[k] = cairo_glyph_t{0, x, baseline};
+            m_clusters[k].num_glyphs = 1;
+            m_advances.push_back(std::max<qreal>(next - x, 0.01));
         }
+        m_glyphs.resize(m_clusters.size());
         // Clusters of one advance go together, in one font widened to it.
         const char *bytes = utf8.constData();
-        for (size_t i = 0; i < glyphs.size();) {
+        for (size_t i = 0; i < m_glyphs.size();) {
             size_t j = i + 1;
             int length = m_clusters[i].num_bytes;
-            while (j < glyphs.size() && std::abs(advances[j] - advances[i]) < 0.01) {
-                length += m_clusters[j].num_bytes;
-                ++j;
-            }
-            std::vector<cairo_text_cluster_t> clusters;
-            for (size_t k = i; k < j; ++k)
-                clusters.push_back(cairo_text_cluster_t{m_clusters[k].num_bytes, 1});
+            while (j < m_glyphs.size() && std::abs(m_advances[j] - m_advances[i]) < 0.01)
+                length += m_clusters[j++].num_bytes;
             cairo_matrix_t matrix;
-            cairo_matrix_init_scale(&matrix, advances[i] / emptyEm, run.points);
+            cairo_matrix_init_scale(&matrix, m_advances[i] / emptyEm, run.points);
             cairo_set_font_matrix(m_cr, &matrix);
-            cairo_show_text_glyphs(m_cr, bytes, length, glyphs.data() + i, int(j - i),
-                                   clusters.data(), int(clusters.size()),
+            cairo_show_text_glyphs(m_cr, bytes, length, m_glyphs.data() + i, int(j - i),
+                                   m_clusters.data() + i, int(j - i),
                                    cairo_text_cluster_flags_t(0));
             bytes += length;
             i = j;
@@ -814,6 +813,7 @@ private:
     qint64 m_glyphImageBytes = 0;
     std::vector<cairo_glyph_t> m_glyphs;
     std::vector<cairo_text_cluster_t> m_clusters;
+    std::vector<qreal> m_advances; // of the clusters of hidden text
     qreal m_y = Pdf::pageMargin;
     int m_page = 0;
     bool m_pageOpen = false;
