@@ -146,6 +146,15 @@ Configurations &configurations()
     return held;
 }
 
+// Holds config as the book's, loaded with the rescan interval given; the lock held.
+void keepBook(Configurations &held, FontHandles::Config config, int interval)
+{
+    held.book = std::move(config);
+    held.released = false;
+    ++held.loads;
+    rescanInterval().store(interval);
+}
+
 // Loads the configuration files (FONTCONFIG_FILE or the system's), with the XML given
 // added, and builds its fonts with fontconfig's own rescans off and the pipe guard; the
 // interval the files asked for into interval. Null on failure.
@@ -225,12 +234,8 @@ FontHandles::Config bookFontconfig()
     const std::lock_guard<std::mutex> lock(held.mutex);
     if (!held.book && held.released) {
         int interval = 0;
-        if (FontHandles::Config config = buildConfig(QByteArray(), interval)) {
-            held.book = std::move(config);
-            held.released = false;
-            ++held.loads;
-            rescanInterval().store(interval);
-        }
+        if (FontHandles::Config config = buildConfig(QByteArray(), interval))
+            keepBook(held, std::move(config), interval);
     }
     return FontHandles::Config(held.book ? FcConfigReference(held.book.get()) : nullptr);
 }
@@ -264,10 +269,7 @@ bool loadFontconfig()
     // The current configuration holds a reference of its own.
     if (!held.interfaceCurrent && !FcConfigSetCurrent(config.get()))
         return false;
-    held.book = std::move(config);
-    held.released = false;
-    ++held.loads;
-    rescanInterval().store(interval);
+    keepBook(held, std::move(config), interval);
     return true;
 }
 
