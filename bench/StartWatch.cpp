@@ -174,13 +174,20 @@ int main(int argc, char *argv[])
     kill(child, SIGKILL);
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) == child && mappedMs >= 0)
+    double systemMs = -1;
+    long pageFaults = -1;
+    if (wait4(child, &status, 0, &usage) == child && mappedMs >= 0) {
         cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        // The kernel's share and the pages first touched tell a program that maps and
+        // touches more from one that computes more.
+        systemMs = double(usage.ru_stime.tv_sec) * 1000.0 + double(usage.ru_stime.tv_usec) / 1000.0;
+        pageFaults = usage.ru_minflt + usage.ru_majflt;
+    }
     xcb_disconnect(c);
     // idleMs: when the processor time last grew, within one sampling step.
-    std::printf("{\"mappedMs\":%.1f,\"idleMs\":%.1f,\"idleCpuMs\":%.1f,"
-                "\"idleResidentKiB\":%ld,\"ok\":%s}\n",
-                mappedMs, idleMs, cpu, rss, mappedMs >= 0 ? "true" : "false");
+    std::printf("{\"mappedMs\":%.1f,\"idleMs\":%.1f,\"idleCpuMs\":%.1f,\"idleSystemMs\":%.1f,"
+                "\"pageFaults\":%ld,\"idleResidentKiB\":%ld,\"ok\":%s}\n",
+                mappedMs, idleMs, cpu, systemMs, pageFaults, rss, mappedMs >= 0 ? "true" : "false");
     return mappedMs >= 0 ? 0 : 1;
 }
