@@ -30,6 +30,28 @@ std::unique_ptr<QSettings> keepQtSettingsInMemory()
     return std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("QtProject"));
 }
 
+// Keeps Qt's plugin folders out of sight while it lives. Qt reads the menu bar's overflow
+// icon (a PNG of its own) by first loading every image-format plugin it knows of to ask
+// whether it reads PNG: GIF, ICO, JPEG and SVG with QtSvg and libjpeg, which nothing needs
+// at start-up. Qt learns of the plugins at the first image read: made while no folder is in
+// sight, that read leaves it knowing none, and it takes its own PNG reader at once. Given
+// back, the folders are searched again, so that the plugins are there when an image needs
+// them.
+class PluginFoldersAside
+{
+public:
+    PluginFoldersAside() : m_folders(QCoreApplication::libraryPaths())
+    {
+        QCoreApplication::setLibraryPaths({});
+    }
+    ~PluginFoldersAside() { QCoreApplication::setLibraryPaths(m_folders); }
+    PluginFoldersAside(const PluginFoldersAside &) = delete;
+    PluginFoldersAside &operator=(const PluginFoldersAside &) = delete;
+
+private:
+    const QStringList m_folders;
+};
+
 } // namespace
 
 Started startProgram()
@@ -45,7 +67,6 @@ Started startProgram()
     QCoreApplication::setApplicationName(QStringLiteral(ORBELAIN_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORBELAIN_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(ORBELAIN_APP_ID));
-    QGuiApplication::setWindowIcon(orbelainWindowIcon());
     loadJapaneseTranslations();
     // Chosen among the book's faces; then Qt's font database, loaded at the first font the
     // windows ask for, holds the faces they draw with alone (the book draws its faces
@@ -61,7 +82,12 @@ Started startProgram()
 
 void createForms()
 {
-    Form1 = new TForm1;
+    {
+        // The window icon is the first image read, the main window's menu bar the second.
+        const PluginFoldersAside aside;
+        QGuiApplication::setWindowIcon(orbelainWindowIcon());
+        Form1 = new TForm1;
+    }
     Form2 = new TForm2;
     Form3 = new TForm3;
     Form4 = new TForm4;

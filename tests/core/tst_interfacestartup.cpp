@@ -9,11 +9,15 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QImageReader>
+#include <QLibraryInfo>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fontconfig/fontconfig.h>
 
@@ -86,6 +90,26 @@ class TestInterfaceStartup : public QObject
 {
     Q_OBJECT
 
+public:
+    // No image-format plugin was loaded for the icons, the menu bar's included, which all
+    // show; yet every plugin is there for the first image that needs one.
+    static void imagePluginsWaitUntilNeeded()
+    {
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        const auto *overflow =
+            Form1->menuBar()->findChild<QToolButton *>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(overflow);
+        QVERIFY(!overflow->icon().pixmap(16).isNull());
+        const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                          QStringLiteral("/imageformats"));
+        QCOMPARE(filesMappedIn(folder.path()), 0);
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const char *format : {"gif", "ico", "jpeg", "svg"}) {
+            if (folder.exists(QStringLiteral("libq%1.so").arg(QLatin1String(format))))
+                QVERIFY2(formats.contains(format), format);
+        }
+    }
+
 private slots:
     void startUpIsQuick()
     {
@@ -119,6 +143,7 @@ private slots:
         for (const QString &family : qt)
             QVERIFY2(standIns.contains(family.toLower()),
                      qPrintable(qt.join(QStringLiteral(", "))));
+        imagePluginsWaitUntilNeeded();
     }
 
     // Once the windows exist, the book's configuration is let go, so that its caches (tens
