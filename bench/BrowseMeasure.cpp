@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -31,6 +32,29 @@ namespace BrowseMeasure {
 namespace {
 
 using EventHooks::cpuNanoseconds;
+
+// The process's read calls (read, pread and their kin, every thread's) and the bytes they
+// brought, as the kernel counts them; {-1, -1} where it keeps no count.
+struct ReadCount
+{
+    qint64 calls = -1;
+    qint64 bytes = -1;
+};
+
+ReadCount readsSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    ReadCount count;
+    if (!io.open(QIODevice::ReadOnly))
+        return count;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("syscr:"))
+            count.calls = line.mid(6).trimmed().toLongLong();
+        else if (line.startsWith("rchar:"))
+            count.bytes = line.mid(6).trimmed().toLongLong();
+    }
+    return count;
+}
 
 // Input events of a walk carry their number in their timestamp, above any that QTest
 // or the window system gives.
@@ -203,6 +227,7 @@ bool pageWalk(TRichEdit *view, const Budget &budget, QJsonObject &out)
     bool overBudget = false;
     QElapsedTimer wall;
     wall.start();
+    const ReadCount readsBefore = readsSoFar();
     const qint64 start = cpuNanoseconds();
     while (bar->value() < bar->maximum()) {
         const ViewState before = stateOf(view);
@@ -226,8 +251,15 @@ bool pageWalk(TRichEdit *view, const Budget &budget, QJsonObject &out)
         }
     }
     const qint64 cpu = cpuNanoseconds() - start;
+    const ReadCount readsAfter = readsSoFar();
     const bool atEnd = bar->value() == bar->maximum();
     const qint64 pages = qint64(pageCpu.size());
+    if (pages > 0 && readsBefore.calls >= 0 && readsAfter.calls >= 0) {
+        out[QStringLiteral("pageWalkReadCallsPerPage")] =
+            double(readsAfter.calls - readsBefore.calls) / double(pages);
+        out[QStringLiteral("pageWalkReadKiBPerPage")] =
+            double(readsAfter.bytes - readsBefore.bytes) / 1024.0 / double(pages);
+    }
     std::vector<qint64> sorted = pageCpu;
     std::sort(sorted.begin(), sorted.end());
     out[QStringLiteral("pageWalkPages")] = pages;

@@ -133,6 +133,9 @@ def main():
         if "pageWalkAtEnd" in r else None)
     row("  CPU", "pageWalkCpuMs")
     row("  CPU per page", "pageWalkCpuPerPageMs")
+    row("  read calls / KiB read per page", unit="",
+        get=lambda r: "%.1f / %.0f" % (r["pageWalkReadCallsPerPage"], r["pageWalkReadKiBPerPage"])
+        if "pageWalkReadCallsPerPage" in r else None)
     row("  costliest page / median page", unit="",
         get=lambda r: "%s / %s" % (fmt(r["pageWalkCostliestPageMs"], " ms"),
                                    fmt(r["pageWalkMedianPageMs"], " ms"))
