@@ -18,6 +18,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/fonts/FamilyFaces.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/fonts/FontMatch.h"
@@ -70,22 +71,14 @@ QStringList familiesOf(FcPattern *face)
     return names;
 }
 
-// The files of the faces the book's configuration lists under the family, compared
-// without case, as Qt would find them. Fontconfig's listing also compares without blanks.
-std::vector<QByteArray> filesOfFamily(FcConfig *book, const QString &family)
+// The files of the book's faces that bear the family, compared without case, as Qt would
+// find them.
+std::vector<QByteArray> filesOfFamily(const FamilyFaces &families, const QString &family)
 {
     std::vector<QByteArray> files;
-    const QByteArray bytes = family.toUtf8();
-    const FontHandles::Pattern named(FcPatternCreate());
-    const FontHandles::ObjectSet objects(
-        FcObjectSetBuild(FC_FAMILY, FC_FILE, static_cast<char *>(nullptr)));
-    if (bytes.isEmpty() || !named || !objects ||
-        !FcPatternAddString(named.get(), FC_FAMILY,
-                            reinterpret_cast<const FcChar8 *>(bytes.constData())))
+    if (family.isEmpty())
         return files;
-    const FontHandles::FontSet listed(FcFontList(book, named.get(), objects.get()));
-    for (int i = 0; listed && i < listed->nfont; ++i) {
-        FcPattern *font = listed->fonts[i];
+    for (FcPattern *font : families.faces(family)) {
         FcChar8 *file = nullptr;
         if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
             continue;
@@ -162,7 +155,7 @@ std::vector<QByteArray> fallbackFiles(FcConfig *book)
 // As QFontDatabase::hasFamily() answers, over the book's faces: the family fontconfig puts
 // first for the name (an alias may name another); the files of its faces, none where no
 // face bears it.
-std::vector<QByteArray> installedFiles(FcConfig *book, const QString &family)
+std::vector<QByteArray> installedFiles(const FamilyFaces &families, const QString &family)
 {
     QString resolved = family;
     FcChar8 *first = nullptr;
@@ -170,7 +163,7 @@ std::vector<QByteArray> installedFiles(FcConfig *book, const QString &family)
         request && FcPatternGetString(request.get(), FC_FAMILY, 0, &first) == FcResultMatch &&
         first)
         resolved = QString::fromUtf8(reinterpret_cast<const char *>(first));
-    return filesOfFamily(book, resolved);
+    return filesOfFamily(families, resolved);
 }
 
 // A request for Japanese text in the given face and spacing, with the configuration's
@@ -268,26 +261,15 @@ QString firstUsual(const FcFontSet *faces, const QStringList &usual)
 
 // The first usual face, in the order of the usual faces, that carries every interface
 // character; empty where none does. Where one does, it is the face the pass over every
-// face's coverage (bestCoverage(), then firstUsual()) picks, found by fontconfig's listing
-// of the faces that bear each usual name in turn: the coverage of thousands of faces is
-// not looked at.
-QString firstCompleteUsual(FcConfig *book, const FcCharSet *chars, const QStringList &usual)
+// face's coverage (bestCoverage(), then firstUsual()) picks, found among the faces that
+// bear each usual name in turn: the coverage of thousands of faces is not looked at.
+QString firstCompleteUsual(const FamilyFaces &families, const FcCharSet *chars,
+                           const QStringList &usual)
 {
-    const FontHandles::ObjectSet objects(
-        FcObjectSetBuild(FC_FAMILY, FC_CHARSET, static_cast<char *>(nullptr)));
-    if (!objects)
-        return QString();
     for (const QString &name : usual) {
         const QByteArray bytes = name.toUtf8();
-        const auto *utf8 = reinterpret_cast<const FcChar8 *>(bytes.constData());
-        const FontHandles::Pattern named(FcPatternCreate());
-        if (!named || !FcPatternAddString(named.get(), FC_FAMILY, utf8))
-            return QString();
-        // Fontconfig lists the faces of the name compared without case or blanks; the
-        // usual faces are named exactly.
-        const FontHandles::FontSet listed(FcFontList(book, named.get(), objects.get()));
-        for (int i = 0; listed && i < listed->nfont; ++i) {
-            FcPattern *font = listed->fonts[i];
+        // The usual faces are named exactly.
+        for (FcPattern *font : families.faces(name)) {
             FcCharSet *carried = nullptr;
             if (FcPatternGetCharSet(font, FC_CHARSET, 0, &carried) != FcResultMatch || !carried ||
                 !FcCharSetIsSubset(chars, carried))
@@ -363,10 +345,10 @@ private:
 // among the faces that carry the most of them (all, where any face does), the usual faces
 // first, then the one fontconfig matches best to Japanese text. Where no face carries any,
 // fontconfig's pick for Japanese.
-void substitute(FcConfig *book, const QString &face, const QStringList &usual, bool fixed,
-                const FcCharSet *chars, Coverage &coverage)
+void substitute(FcConfig *book, const FamilyFaces &families, const QString &face,
+                const QStringList &usual, bool fixed, const FcCharSet *chars, Coverage &coverage)
 {
-    QString standIn = chars ? firstCompleteUsual(book, chars, usual) : QString();
+    QString standIn = chars ? firstCompleteUsual(families, chars, usual) : QString();
     bool covers = !standIn.isEmpty();
     if (!covers) {
         const BestCoverage &best = coverage.best();
@@ -381,8 +363,8 @@ void substitute(FcConfig *book, const QString &face, const QStringList &usual, b
         standIn = fontconfigChoice(book, face, fixed);
     QFont::removeSubstitutions(face);
     standInCovers().insert(face, covers);
-    standInFiles().insert(face, filesOfFamily(book, standIn));
-    designFiles().insert(face, installedFiles(book, face));
+    standInFiles().insert(face, filesOfFamily(families, standIn));
+    designFiles().insert(face, installedFiles(families, face));
     if (!standIn.isEmpty())
         QFont::insertSubstitution(face, standIn);
 }
@@ -450,7 +432,7 @@ private:
         auto known = designFiles().constFind(family);
         if (known == designFiles().cend()) {
             const FontHandles::Config book = bookFontconfig();
-            known = designFiles().insert(family, installedFiles(book.get(), family));
+            known = designFiles().insert(family, installedFiles(FamilyFaces(book.get()), family));
         }
         return !known->empty();
     }
@@ -489,16 +471,17 @@ InterfaceFaceFilter *interfaceFaceFilter(QCoreApplication *app)
 void installJapaneseFaceSubstitutions()
 {
     const FontHandles::Config book = bookFontconfig();
+    const FamilyFaces families(book.get());
     Coverage coverage(book.get());
     const CharSet interface = interfaceCharSet();
     const FcCharSet *chars =
         interface && FcCharSetCount(interface.get()) > 0 ? interface.get() : nullptr;
-    substitute(book.get(), FontIndex::proportionalInterfaceFace(),
+    substitute(book.get(), families, FontIndex::proportionalInterfaceFace(),
                {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
                 QStringLiteral("VL PGothic"), QStringLiteral("VL Pゴシック"),
                 QStringLiteral("Noto Sans CJK JP")},
                false, chars, coverage);
-    substitute(book.get(), FontIndex::fixedInterfaceFace(),
+    substitute(book.get(), families, FontIndex::fixedInterfaceFace(),
                {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},

@@ -19,6 +19,7 @@
 #include "platform/core/Cp932.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "FabricatedFonts.h"
+#include "platform/fonts/FamilyFaces.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
@@ -116,6 +117,8 @@ private slots:
     void faceInfo_data();
     void faceInfo();
     void oneIndex();
+    void familyFacesAsListed_data();
+    void familyFacesAsListed();
     void deviceContext();
     void enumerationStops();
     void fabricatedWholeList();
@@ -706,6 +709,55 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     TestFontsDebian test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// The faces of a family from the one pass are those fontconfig's listing of the family
+// gives, the name compared without case or blanks; in the collections each face counts.
+void TestFontsDebian::familyFacesAsListed_data()
+{
+    QTest::addColumn<QString>("family");
+    for (const char *name :
+         {"DejaVu Sans", "dejavu sans", "DEJAVUSANS", "DejaVu  Sans Mono", "DejaVu Sans Light",
+          "IPAGothic", "IPAゴシック", "ipa ゴシック", "VL Pゴシック", "Nimbus Mono PS",
+          "nimbus sans", "No Such Family"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+void TestFontsDebian::familyFacesAsListed()
+{
+    QFETCH(QString, family);
+    FcConfig *config = FcConfigGetCurrent();
+    QVERIFY(config);
+    const auto faceOf = [](FcPattern *font) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+            return QByteArray();
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+        return reinterpret_cast<const char *>(file) + QByteArray(":") + QByteArray::number(index);
+    };
+    const QByteArray utf8 = family.toUtf8();
+    const FontHandles::Pattern named(FcPatternCreate());
+    const FontHandles::ObjectSet objects(
+        FcObjectSetBuild(FC_FILE, FC_INDEX, static_cast<char *>(nullptr)));
+    QVERIFY(named && objects);
+    QVERIFY(FcPatternAddString(named.get(), FC_FAMILY,
+                               reinterpret_cast<const FcChar8 *>(utf8.constData())));
+    const FontHandles::FontSet listed(FcFontList(config, named.get(), objects.get()));
+    QVERIFY(listed);
+    QSet<QByteArray> expected;
+    for (int i = 0; i < listed->nfont; ++i)
+        expected.insert(faceOf(listed->fonts[i]));
+    const FamilyFaces families(config);
+    QSet<QByteArray> found;
+    for (FcPattern *font : families.faces(family))
+        found.insert(faceOf(font));
+    QCOMPARE(found, expected);
+    if (family.startsWith(QLatin1String("No Such")))
+        QVERIFY(found.isEmpty());
+    else
+        QVERIFY(!found.isEmpty());
 }
 
 #include "tst_fontsdebian.moc"
