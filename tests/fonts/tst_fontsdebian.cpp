@@ -716,10 +716,9 @@ int main(int argc, char **argv)
 void TestFontsDebian::familyFacesAsListed_data()
 {
     QTest::addColumn<QString>("family");
-    for (const char *name :
-         {"DejaVu Sans", "dejavu sans", "DEJAVUSANS", "DejaVu  Sans Mono", "DejaVu Sans Light",
-          "IPAGothic", "IPAゴシック", "ipa ゴシック", "VL Pゴシック", "Nimbus Mono PS",
-          "nimbus sans", "No Such Family"})
+    for (const char *name : {"DejaVu Sans", "dejavu sans", "DEJAVUSANS", "DejaVu  Sans Mono",
+                             "DejaVu Sans Light", "IPAGothic", "IPAゴシック", "ipa ゴシック",
+                             "VL Pゴシック", "Nimbus Mono PS", "nimbus sans", "No Such Family"})
         QTest::newRow(name) << QString::fromUtf8(name);
 }
 
