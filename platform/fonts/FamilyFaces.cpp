@@ -29,8 +29,7 @@ FamilyFaces::FamilyFaces(FcConfig *config)
         for (int i = 0; installed && i < installed->nfont; ++i) {
             FcPattern *font = installed->fonts[i];
             FcChar8 *family = nullptr;
-            for (int f = 0; FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch;
-                 ++f) {
+            for (int f = 0; FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f) {
                 if (!family)
                     continue;
                 foldName(reinterpret_cast<const char *>(family), key);
