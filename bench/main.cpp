@@ -38,6 +38,7 @@
 #include "RunMeasure.h"
 #include "platform/core/Application.h"
 #include "platform/core/SaveDialog.h"
+#include "platform/fonts/FontHandles.h"
 #include "platform/fonts/FontIndex.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/help/WinHelp.h"
@@ -56,6 +57,22 @@ const std::vector<int> sampleSizes = {8, 12, 30, 60};
 double ms(qint64 nanoseconds)
 {
     return double(nanoseconds) / 1e6;
+}
+
+// How many fonts the fontconfig file lists, read into a configuration of its own: the
+// program's start-up loads fontconfig as the program does, which asking fontconfig's
+// current configuration would do first, unguarded, and in its own way.
+int fontsListed(const QString &fontsConf)
+{
+    const FontHandles::Config config(FcConfigCreate());
+    const QByteArray file = QFile::encodeName(fontsConf);
+    if (!config ||
+        !FcConfigParseAndLoad(config.get(), reinterpret_cast<const FcChar8 *>(file.constData()),
+                              FcTrue) ||
+        !FcConfigBuildFonts(config.get()))
+        return 0;
+    const FcFontSet *listed = FcConfigGetFonts(config.get(), FcSetSystem);
+    return listed ? listed->nfont : 0;
 }
 
 struct SetFont
@@ -440,8 +457,7 @@ int main(int argc, char *argv[])
     const qint64 appNs = timer.nsecsElapsed();
     try {
         // A configuration that lists nothing would measure an empty book: say so.
-        const FcFontSet *listed = FcConfigGetFonts(nullptr, FcSetSystem);
-        if (!listed || listed->nfont == 0) {
+        if (fontsListed(fontsConf) == 0) {
             std::fprintf(stderr,
                          "orbelain_bench: NO FONTS: fontconfig lists no font with %s (is the "
                          "file there, and its folders?)\n",
