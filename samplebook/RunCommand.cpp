@@ -4,6 +4,7 @@
 
 #include "catalogue/FontCatalogue.h"
 #include "platform/core/ListBox.h"
+#include "platform/fonts/FontconfigLoad.h"
 #include "platform/view/RichEdit.h"
 #include "samplebook/BookWindow.h"
 #include "samplebook/ScreenDc.h"
@@ -40,10 +41,23 @@ void listFamilies(BookWindow &window, const Admission &admission)
     EnumFontFamiliesA(dc.get(), nullptr, FontListProc, reinterpret_cast<std::intptr_t>(&listing));
 }
 
+// Lets the book's fontconfig configuration go when the run ends, however it ends: the
+// listing and the headings' faces had what they needed of it, and its caches (tens of
+// megabytes with tens of thousands of fonts) would stay mapped until the next run.
+class BookFontconfigRelease
+{
+public:
+    BookFontconfigRelease() = default;
+    ~BookFontconfigRelease() { releaseBookFontconfig(); }
+    BookFontconfigRelease(const BookFontconfigRelease &) = delete;
+    BookFontconfigRelease &operator=(const BookFontconfigRelease &) = delete;
+};
+
 } // namespace
 
 void runBookCommand(const RunSettings &settings)
 {
+    const BookFontconfigRelease release;
     TRichEdit *view = Form5->bookWindow().bookView();
     listFamilies(Form5->bookWindow(), settings.admission);
     {

@@ -122,8 +122,7 @@ FontSource::Listing InstalledFonts::list(const QSet<QByteArray> &staleFiles)
         FC_SLANT, FC_SPACING, static_cast<char *>(nullptr)));
     if (!all || !objects)
         return listing;
-    const FontHandles::Config book = bookFontconfig();
-    m_listedLoad = bookFontconfigLoads();
+    const FontHandles::Config book = bookFontconfig(&m_listedFolders);
     FontHandles::FontSet set(FcFontList(book.get(), all.get(), objects.get()));
     if (!set)
         return listing;
@@ -316,15 +315,13 @@ bool InstalledFonts::changed(bool filesStale)
         }
     }
     m_lastCheck = now;
-    if (interval > 0 && !FcConfigUptoDate(bookFontconfig().get())) {
+    // The folders against the load the listing came from, whether that configuration is
+    // still held or was let go (one loaded afresh since shows no change made in between).
+    if (interval > 0 && m_listedFolders.changed()) {
         if (loadFontconfig())
             rebuild = true;
         // else the old configuration stays, and so does the index
     }
-    // Loaded afresh since the listing (let go after start-up, then asked for): a change made
-    // in between shows in no folder's date against it.
-    if (bookFontconfigLoads() != m_listedLoad)
-        rebuild = true;
     return rebuild;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/fonts/FaceScanner.h"
 #include "platform/fonts/FontEnum.h"
 #include "platform/fonts/FontHandles.h"
+#include "platform/fonts/FontconfigLoad.h"
 
 // One delivered entry of the enumeration.
 struct EnumEntry
@@ -104,8 +105,8 @@ private:
     std::optional<ScannedFace> read(const FcPattern *pattern);
 
     FontHandles::Library m_library;
-    qint64 m_lastCheck = 0;    // seconds since the epoch
-    unsigned m_listedLoad = 0; // bookFontconfigLoads() at the last listing
+    qint64 m_lastCheck = 0;           // seconds since the epoch
+    FontFolderStamps m_listedFolders; // as the last listing's configuration found them
     // Files once found changed, as the index read them itself: fontconfig's cache keeps
     // what it read of a file until the file's folder changes, which a file rewritten or
     // truncated in place does not do.

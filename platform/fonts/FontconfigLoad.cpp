@@ -6,10 +6,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -59,15 +59,42 @@ void walk(const QByteArray &folder, int depth, std::set<std::pair<dev_t, ino_t>>
     }
 }
 
+void appendAll(FcStrList *list, std::vector<QByteArray> &into)
+{
+    if (!list)
+        return;
+    while (const FcChar8 *path = FcStrListNext(list))
+        into.emplace_back(reinterpret_cast<const char *>(path));
+    FcStrListDone(list);
+}
+
+// The font folders, their subfolders included once the fonts are built.
 std::vector<QByteArray> configuredFolders(FcConfig *config)
 {
     std::vector<QByteArray> folders;
-    if (FcStrList *list = FcConfigGetFontDirs(config)) {
-        while (const FcChar8 *dir = FcStrListNext(list))
-            folders.emplace_back(reinterpret_cast<const char *>(dir));
-        FcStrListDone(list);
-    }
+    appendAll(FcConfigGetFontDirs(config), folders);
     return folders;
+}
+
+// What fontconfig's own check looks at: the font folders, the configuration files and the
+// configuration's folders.
+std::vector<QByteArray> watchedPaths(FcConfig *config)
+{
+    std::vector<QByteArray> paths = configuredFolders(config);
+    appendAll(FcConfigGetConfigFiles(config), paths);
+    appendAll(FcConfigGetConfigDirs(config), paths);
+    return paths;
+}
+
+// The clock the file systems stamp changes with. Some stamp with its coarse reading, up to a
+// tick behind: a change in the first tick of a load may go unseen (fontconfig's own check
+// misses those of the load's first second).
+qint64 fileClockNs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return 0;
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // While it lives, opens each of the files for writing, without blocking, and closes it:
@@ -110,6 +137,29 @@ private:
 
 } // namespace
 
+FontFolderStamps::FontFolderStamps(const std::vector<QByteArray> &paths, qint64 loadStartNs)
+    : m_loadStartNs(loadStartNs)
+{
+    m_paths.reserve(paths.size());
+    for (const QByteArray &path : paths)
+        m_paths.push_back({path, FileStamp::of(path)});
+    m_stampedNs = fileClockNs();
+}
+
+bool FontFolderStamps::changed() const
+{
+    for (const Path &p : m_paths) {
+        if (FileStamp::of(p.path) != p.stamp)
+            return true;
+        // Changed while fontconfig read the folders, perhaps after it read that one; a time
+        // beyond the stamping is a clock's fault, not a change (fontconfig ignores those too).
+        const qint64 at = p.stamp.modifiedNs;
+        if (p.stamp.exists() && at > m_loadStartNs && at <= m_stampedNs)
+            return true;
+    }
+    return false;
+}
+
 std::vector<QByteArray> irregularFontFiles(const std::vector<QByteArray> &folders)
 {
     std::set<std::pair<dev_t, ino_t>> seen;
@@ -135,9 +185,9 @@ struct Configurations
 {
     std::mutex mutex;
     FontHandles::Config book;
+    FontFolderStamps bookFolders; // as the book's load found them
     bool interfaceCurrent = false;
-    bool released = false; // let go after start-up: loaded again when first asked for
-    unsigned loads = 0;    // how often the book's was loaded
+    bool released = false; // let go: loaded again when next asked for
 };
 
 Configurations &configurations()
@@ -147,19 +197,23 @@ Configurations &configurations()
 }
 
 // Holds config as the book's, loaded with the rescan interval given; the lock held.
-void keepBook(Configurations &held, FontHandles::Config config, int interval)
+void keepBook(Configurations &held, FontHandles::Config config, FontFolderStamps folders,
+              int interval)
 {
     held.book = std::move(config);
+    held.bookFolders = std::move(folders);
     held.released = false;
-    ++held.loads;
     rescanInterval().store(interval);
 }
 
 // Loads the configuration files (FONTCONFIG_FILE or the system's), with the XML given
 // added, and builds its fonts with fontconfig's own rescans off and the pipe guard; the
-// interval the files asked for into interval. Null on failure.
-FontHandles::Config buildConfig(const QByteArray &extraXml, int &interval)
+// interval the files asked for into interval, and where given, the folders it read into
+// folders. Null on failure.
+FontHandles::Config buildConfig(const QByteArray &extraXml, int &interval,
+                                FontFolderStamps *folders = nullptr)
 {
+    const qint64 startNs = fileClockNs();
     FontHandles::Config config(FcInitLoadConfig());
     if (!config)
         return {};
@@ -173,6 +227,8 @@ FontHandles::Config buildConfig(const QByteArray &extraXml, int &interval)
     const PipeUnblocker unblocker(irregularFontFiles(configuredFolders(config.get())));
     if (!FcConfigBuildFonts(config.get()))
         return {};
+    if (folders)
+        *folders = FontFolderStamps(watchedPaths(config.get()), startNs);
     return config;
 }
 
@@ -228,23 +284,22 @@ int configuredRescanInterval()
     return seconds >= 0 ? seconds : FcConfigGetRescanInterval(bookFontconfig().get());
 }
 
-FontHandles::Config bookFontconfig()
+FontHandles::Config bookFontconfig(FontFolderStamps *folders)
 {
     Configurations &held = configurations();
     const std::lock_guard<std::mutex> lock(held.mutex);
     if (!held.book && held.released) {
         int interval = 0;
-        if (FontHandles::Config config = buildConfig(QByteArray(), interval))
-            keepBook(held, std::move(config), interval);
+        FontFolderStamps found;
+        if (FontHandles::Config config = buildConfig(QByteArray(), interval, &found))
+            keepBook(held, std::move(config), std::move(found), interval);
+    }
+    if (folders) {
+        // Fontconfig loaded itself: its folders as they are now.
+        *folders = held.book ? held.bookFolders
+                             : FontFolderStamps(watchedPaths(FcConfigGetCurrent()), fileClockNs());
     }
     return FontHandles::Config(held.book ? FcConfigReference(held.book.get()) : nullptr);
-}
-
-unsigned bookFontconfigLoads()
-{
-    Configurations &held = configurations();
-    const std::lock_guard<std::mutex> lock(held.mutex);
-    return held.loads;
 }
 
 void releaseBookFontconfig()
@@ -261,7 +316,8 @@ void releaseBookFontconfig()
 bool loadFontconfig()
 {
     int interval = 0;
-    FontHandles::Config config = buildConfig(QByteArray(), interval);
+    FontFolderStamps folders;
+    FontHandles::Config config = buildConfig(QByteArray(), interval, &folders);
     if (!config)
         return false;
     Configurations &held = configurations();
@@ -269,7 +325,7 @@ bool loadFontconfig()
     // The current configuration holds a reference of its own.
     if (!held.interfaceCurrent && !FcConfigSetCurrent(config.get()))
         return false;
-    keepBook(held, std::move(config), interval);
+    keepBook(held, std::move(config), std::move(folders), interval);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/fonts/FaceFile.h"
 #include "platform/fonts/FontHandles.h"
 
 // The book's configuration and fonts (every installed font) loaded afresh, as FcInit() and
@@ -17,22 +18,46 @@
 // with the old configuration kept (or none yet), when loading failed.
 bool loadFontconfig();
 
+// The font folders and configuration files of one load of the book's configuration, as
+// they were when it was loaded: the fonts changed once one of them has. Fontconfig's own
+// check (FcConfigUptoDate) needs the configuration held; this one does not, so the
+// configuration can be let go between runs.
+class FontFolderStamps
+{
+public:
+    // Each of paths as it is now; loadStartNs: when the load began (nanoseconds since the
+    // epoch).
+    FontFolderStamps(const std::vector<QByteArray> &paths, qint64 loadStartNs);
+    FontFolderStamps() = default;
+
+    // Whether one of them changed since (one stat each), or was changing while the
+    // configuration loaded, so that the load may not have seen the change.
+    bool changed() const;
+
+private:
+    struct Path
+    {
+        QByteArray path;
+        FileStamp stamp;
+    };
+    std::vector<Path> m_paths;
+    qint64 m_loadStartNs = 0;
+    qint64 m_stampedNs = 0;
+};
+
 // A reference to the book's configuration as loadFontconfig() last loaded it; null where it
 // never did, and fontconfig's current configuration then serves. The program's own
 // questions to fontconfig name it: once the interface's configuration is current, a
-// question that names none sees the interface's few faces.
-FontHandles::Config bookFontconfig();
+// question that names none sees the interface's few faces. Where folders is given, it
+// receives the folders of the load that configuration came from.
+FontHandles::Config bookFontconfig(FontFolderStamps *folders = nullptr);
 
-// Lets the book's configuration go once start-up no longer needs it, while the interface's
-// is current: with tens of thousands of fonts its caches are tens of megabytes, every page
-// of them read in building it, and nothing needs them again before the first run or the
-// first list of fonts shown. bookFontconfig() then loads it afresh (with the pipe guard)
-// when it is next asked for, fonts changed meanwhile included.
+// Lets the book's configuration go while the interface's is current: with tens of thousands
+// of fonts its caches are tens of megabytes, every page of them read in building it. Called
+// once the windows exist and after each run, which have what they need of it then.
+// bookFontconfig() then loads it afresh (with the pipe guard) when it is next asked for,
+// fonts changed meanwhile included.
 void releaseBookFontconfig();
-
-// How often the book's configuration has been loaded: a listing made from an older one is
-// stale, since a configuration loaded afresh holds the fonts' changes without reporting them.
-unsigned bookFontconfigLoads();
 
 // Qt lists and registers every face fontconfig's current configuration holds when its font
 // database is first used, and each new interface font costs it a pass over every family;

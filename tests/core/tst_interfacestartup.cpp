@@ -26,7 +26,11 @@
 #include "platform/core/Application.h"
 #include "platform/fonts/FontSubstitutes.h"
 #include "platform/fonts/FontconfigLoad.h"
+#include "platform/core/ListBox.h"
+#include "platform/fonts/FontIndex.h"
 #include "platform/seams/Seams.h"
+#include "platform/view/RichEdit.h"
+#include "samplebook/Unit5.h"
 #include "shell/Startup.h"
 #include "shell/Unit1.h"
 
@@ -56,6 +60,63 @@ int filesMappedIn(const QString &folder)
             files.insert(line.mid(at));
     }
     return int(files.size());
+}
+
+QString cacheFolder()
+{
+    return QFileInfo(qEnvironmentVariable("FONTCONFIG_FILE"))
+        .dir()
+        .filePath(QStringLiteral("cache"));
+}
+
+QString fontsFolder()
+{
+    return QFileInfo(qEnvironmentVariable("FONTCONFIG_FILE"))
+        .dir()
+        .filePath(QStringLiteral("fonts"));
+}
+
+QString familyName(int number)
+{
+    return QStringLiteral("Orbelain Bench %1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+// Presses the given button of the next message box shown while it lives.
+class MessageBoxAnswer : public QObject
+{
+public:
+    explicit MessageBoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_poll.stop();
+            if (QAbstractButton *pressed = box->button(m_button))
+                pressed->click();
+        });
+        m_poll.start(1);
+    }
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_poll;
+};
+
+// The Run command as the user gives it, OK pressed once the run has ended; the families
+// listed.
+QStringList runBook()
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (Form5->isVisible() && !Form5->runInProgress()) {
+            closer.stop();
+            QTest::mouseClick(Form5->Button1, Qt::LeftButton);
+        }
+    });
+    closer.start(0);
+    Form1->RunMenuRun->trigger();
+    return Form1->ListBox1->itemTexts();
 }
 
 // Writes the families (Latin only, copies of one crafted font with names of their own) and
@@ -224,6 +285,45 @@ private slots:
         QVERIFY(opened >= 0 && openedProcessor >= 0);
         QVERIFY2(openedProcessor < limitMs, qPrintable(QString::number(openedProcessor)));
         QVERIFY2(opened < wallLimitMs, qPrintable(QString::number(opened)));
+    }
+
+    // Each run lets the book's configuration go again once it has written the book, so that
+    // after Delete all its caches are no longer mapped; the check for changed fonts, made
+    // without it, still finds a face added and one removed since in subfolders, and the
+    // next run lists them so.
+    void bookFontsLetGoAfterEachRun()
+    {
+        Form1->CheckBox8pt->setChecked(true);
+        const QStringList first = runBook();
+        QVERIFY2(first.size() >= familyCount, qPrintable(QString::number(first.size())));
+        QVERIFY(first.contains(familyName(150)));
+        QVERIFY(!first.contains(familyName(familyCount)));
+        {
+            const MessageBoxAnswer ok(QMessageBox::Ok);
+            Application()->idle();
+            Form1->EditMenuDelete->trigger();
+        }
+        QCOMPARE(Form1->RichEdit1->lineCount(), 0);
+        const int kept = filesMappedIn(cacheFolder());
+        QVERIFY2(kept >= 0 && kept <= 2, qPrintable(QString::number(kept)));
+
+        QByteArray added =
+            FontTest::readFile(QStringLiteral(ORBELAIN_FIXTURE_DIR "/sources/bench.ttf"));
+        QVERIFY(FontTest::numberNames(added, familyCount));
+        QTest::qWait(1100); // the configuration's rescan interval
+        QVERIFY(FontTest::writeFile(fontsFolder() + QStringLiteral("/0/added.ttf"), added));
+        QVERIFY(QFile::remove(fontsFolder() + QStringLiteral("/1/latin-150.ttf")));
+        const QStringList second = runBook();
+        QVERIFY(second.contains(familyName(familyCount)));
+        QVERIFY(!second.contains(familyName(150)));
+        QCOMPARE(second.size(), first.size());
+        QVERIFY(filesMappedIn(cacheFolder()) <= 2);
+
+        // Nothing changed since: the index is not read again.
+        const int builds = FontIndex::instance().buildCount();
+        QTest::qWait(1100);
+        QCOMPARE(runBook(), second);
+        QCOMPARE(FontIndex::instance().buildCount(), builds);
     }
 
     void cleanupTestCase() { destroyForms(); }

@@ -337,7 +337,6 @@ void TestFontsChanged::checkFindsChange()
     } else if (change == QLatin1String("pipe")) {
         QVERIFY(QFile::remove(path));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
-        QTest::qWait(1100); // fontconfig sees a folder change a second after it last looked
     } else if (change == QLatin1String("rename")) {
         const QString temp = m_dir + QStringLiteral("/replacement.tmp");
         QVERIFY(FontTest::writeFile(temp, benchFont(listedAfter)));
