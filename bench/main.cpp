@@ -118,6 +118,24 @@ void showMainWindow()
         throw std::runtime_error("the main window was never activated");
 }
 
+// Reads every font file of the set once, so that the run and the least work it is held
+// against both find the files in the page cache: the run comes first, and otherwise pays
+// for the disk alone (the listing pass at 30,000 families took 7.8 s instead of 1).
+// The number of bytes read.
+qint64 warmPageCache(const std::vector<SetFont> &set)
+{
+    qint64 bytes = 0;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (const SetFont &f : set) {
+        QFile file(f.file);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (qint64 n = 0; (n = file.read(buffer.data(), buffer.size())) > 0;)
+            bytes += n;
+    }
+    return bytes;
+}
+
 struct Options
 {
     bool qtLayout = false;
@@ -133,6 +151,7 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     const std::vector<SetFont> set = readManifest(setFolder);
     out[QStringLiteral("n")] = qint64(set.size());
     out[QStringLiteral("bothDirections")] = options.bothDirections;
+    out[QStringLiteral("warmedKiB")] = warmPageCache(set) / 1024;
     qint64 japanese = 0;
     for (const SetFont &f : set)
         japanese += f.japanese ? 1 : 0;
