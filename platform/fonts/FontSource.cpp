@@ -107,6 +107,36 @@ InstalledFonts::~InstalledFonts() = default;
 
 FontSource::Listing InstalledFonts::list(const QSet<QByteArray> &staleFiles)
 {
+    Listing listing = listAll(staleFiles);
+    // What the index and the next listing keep was made among what the listing needed only
+    // while it ran (fontconfig's list, each face as read): tens of thousands of small pieces
+    // spread over its pages, which kept them resident once the book was deleted. Copied now
+    // that the rest is gone, they lie together.
+    QHash<FaceKey, Scanned> kept;
+    kept.reserve(m_scanned.size());
+    for (auto it = m_scanned.cbegin(); it != m_scanned.cend(); ++it) {
+        Scanned copy = it.value();
+        const QByteArray file(it.key().first.constData(), it.key().first.size());
+        copy.face.file = file;
+        copy.face.faceName = QString(copy.face.faceName.constData(), copy.face.faceName.size());
+        copy.face.fullName = QString(copy.face.fullName.constData(), copy.face.fullName.size());
+        copy.face.charsets = std::vector<BYTE>(copy.face.charsets);
+        kept.insert(qMakePair(file, it.key().second), std::move(copy));
+    }
+    for (IndexedFamily &family : listing.families) {
+        family.name = QString(family.name.constData(), family.name.size());
+        family.entries = std::vector<EnumEntry>(family.entries);
+        // One copy of the path, as before.
+        const auto face = kept.constFind(qMakePair(family.drawing.file, family.drawing.index));
+        if (face != kept.cend())
+            family.drawing.file = face->face.file;
+    }
+    m_scanned.swap(kept);
+    return listing;
+}
+
+FontSource::Listing InstalledFonts::listAll(const QSet<QByteArray> &staleFiles)
+{
     Listing listing;
     m_lastCheck = QDateTime::currentSecsSinceEpoch();
     if (!m_library) {

@@ -88,6 +88,7 @@ private:
     using Groups = std::vector<std::vector<Candidate>>;
 
     // The steps of a listing.
+    Listing listAll(const QSet<QByteArray> &staleFiles);
     std::vector<const FcPattern *> patternsOf(const FcFontSet &set,
                                               const QSet<QByteArray> &staleFiles);
     Groups scan(const std::vector<const FcPattern *> &patterns, QSet<FaceKey> &faces);

@@ -28,6 +28,11 @@ void HeightIndex::truncate(int n)
     if (n < size()) {
         m_blocks.resize(size_t(n));
         m_tree.resize(size_t(n));
+        // A book deleted leaves a few blocks of tens of thousands: their room goes with them.
+        if (m_blocks.capacity() > 4 * (m_blocks.size() + 64)) {
+            m_blocks.shrink_to_fit();
+            m_tree.shrink_to_fit();
+        }
     }
 }
 

@@ -96,7 +96,8 @@ public:
     // start: where the caret stands before it.
     static std::vector<float> caretStops(int length, const Line &line);
     // Forgets the metrics kept by format index (the document's formats started afresh).
-    void resetMetrics() { m_formatMetrics.clear(); }
+    // With its room: a book's formats run to tens of thousands.
+    void resetMetrics() { std::vector<Metrics>().swap(m_formatMetrics); }
 
     static constexpr qreal unitsPerPixel = 64.0;
 
