@@ -115,13 +115,12 @@ FontSource::Listing InstalledFonts::list(const QSet<QByteArray> &staleFiles)
     QHash<FaceKey, Scanned> kept;
     kept.reserve(m_scanned.size());
     for (auto it = m_scanned.cbegin(); it != m_scanned.cend(); ++it) {
-        Scanned copy = it.value();
+        Scanned copy = it.value(); // the charsets copied with it; the strings only shared
         const QByteArray file(it.key().first.constData(), it.key().first.size());
         copy.face.file = file;
         copy.face.faceName = QString(copy.face.faceName.constData(), copy.face.faceName.size());
         copy.face.fullName = QString(copy.face.fullName.constData(), copy.face.fullName.size());
-        copy.face.charsets = std::vector<BYTE>(copy.face.charsets);
-        kept.insert(qMakePair(file, it.key().second), std::move(copy));
+        kept.emplace(qMakePair(file, it.key().second), std::move(copy));
     }
     for (IndexedFamily &family : listing.families) {
         family.name = QString(family.name.constData(), family.name.size());
