@@ -232,6 +232,10 @@ int run(TApplication &app, qint64 appNs, const QString &setFolder, const Options
     if (pageWalk) {
         const bool deleted = BrowseMeasure::deleteAll(out);
         out[QStringLiteral("deleted")] = deleted;
+        // Back at the run's size, where "before the run" was taken: the walk's larger window
+        // holds a larger backing store (about 3 MB), which is the window's, not the book's.
+        Form1->resize(800, 600);
+        QCoreApplication::processEvents();
         Memory::record(Memory::sample(), QStringLiteral("afterDelete"), out);
         Memory::record(Memory::trimAndSample(), QStringLiteral("afterDeleteTrim"), out);
         ok = ok && deleted;
