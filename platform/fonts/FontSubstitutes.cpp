@@ -50,6 +50,13 @@ QHash<QString, std::vector<QByteArray>> &standInFiles()
     return files;
 }
 
+// The files of the faces Qt falls back to, chosen with the stand-ins.
+std::vector<QByteArray> &fallbackFaceFiles()
+{
+    static std::vector<QByteArray> files;
+    return files;
+}
+
 // The files of each interface face where it is installed itself (none where it is not);
 // the windows then draw with it, not with its stand-in.
 QHash<QString, std::vector<QByteArray>> &designFiles()
@@ -93,25 +100,13 @@ std::vector<QByteArray> filesOfFamily(const FamilyFaces &families, const QString
     return files;
 }
 
-// A family name as fontconfig compares it, without case (ASCII) or blanks, into folded
-// (whose storage is reused: this runs for every installed face).
-void fold(const FcChar8 *name, QByteArray &folded)
-{
-    folded.resize(0);
-    for (const char *c = reinterpret_cast<const char *>(name); *c; ++c) {
-        if (*c != ' ')
-            folded += (*c >= 'A' && *c <= 'Z') ? char(*c - 'A' + 'a') : *c;
-    }
-}
-
 // The files of the installed faces the configuration names for the generic families (its
 // aliases for sans-serif, serif, monospace and emoji): where the stand-ins lack a character
 // (a file name in Hangul or Arabic, an emoji), Qt draws it in one of them, as it did when it
 // listed every font. The book's other faces stay out of Qt's database.
-std::vector<QByteArray> fallbackFiles(FcConfig *book)
+std::vector<QByteArray> fallbackFiles(const FamilyFaces &families)
 {
-    QSet<QByteArray> names;
-    QByteArray folded;
+    QSet<QString> names;
     // Some aliases hold for a language only (a Korean face, for "ko"): the scripts of file
     // names the Japanese faces lack most often.
     const std::pair<const char *, const char *> requests[] = {
@@ -124,28 +119,19 @@ std::vector<QByteArray> fallbackFiles(FcConfig *book)
         for (int i = 0;
              request && FcPatternGetString(request.get(), FC_FAMILY, i, &name) == FcResultMatch;
              ++i) {
-            fold(name, folded);
+            QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
             // The generic name itself stays where the configuration has no alias for it.
-            if (folded != generic)
-                names.insert(folded);
+            if (QString(family)
+                    .remove(QLatin1Char(' '))
+                    .compare(QLatin1String(generic), Qt::CaseInsensitive) != 0)
+                names.insert(std::move(family));
         }
     }
     std::vector<QByteArray> files;
-    if (names.isEmpty())
-        return files;
-    for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
-        const FcFontSet *installed = FcConfigGetFonts(book, which);
-        for (int i = 0; installed && i < installed->nfont; ++i) {
-            FcPattern *font = installed->fonts[i];
-            bool named = false;
-            FcChar8 *family = nullptr;
-            for (int f = 0;
-                 !named && FcPatternGetString(font, FC_FAMILY, f, &family) == FcResultMatch; ++f) {
-                fold(family, folded);
-                named = names.contains(folded);
-            }
+    for (const QString &name : names) {
+        for (FcPattern *font : families.faces(name)) {
             FcChar8 *file = nullptr;
-            if (named && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file)
+            if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file)
                 files.emplace_back(reinterpret_cast<const char *>(file));
         }
     }
@@ -486,6 +472,7 @@ void installJapaneseFaceSubstitutions()
                 QStringLiteral("VL Gothic"), QStringLiteral("VL ゴシック"),
                 QStringLiteral("Noto Sans Mono CJK JP")},
                true, chars, coverage);
+    fallbackFaceFiles() = fallbackFiles(families);
     if (QCoreApplication *app = QCoreApplication::instance())
         interfaceFaceFilter(app);
 }
@@ -515,8 +502,7 @@ std::vector<QByteArray> interfaceFontFiles()
     }
     if (files.empty())
         return files; // no stand-in: Qt lists every face
-    const FontHandles::Config book = bookFontconfig();
-    const std::vector<QByteArray> fallbacks = fallbackFiles(book.get());
+    const std::vector<QByteArray> &fallbacks = fallbackFaceFiles();
     files.insert(files.end(), fallbacks.cbegin(), fallbacks.cend());
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
