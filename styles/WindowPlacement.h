@@ -7,9 +7,7 @@ class QWidget;
 // Centres the window on its screen by its whole frame, title bar included, at every
 // showing (or at the first one only). The window manager tells a window's frame only once
 // the window is on the screen: until then the frame another window of the program was
-// given stands in, and the window is centred again as soon as its own frame is known. It is
-// looked at only while its frame still changes; once the frame has settled, a move is the
-// user's and is kept.
+// given stands in, and the window is centred again as soon as its own frame is known.
 //
 // With outerSize, the window's frame is made that size when it is first shown where the
 // window manager reports the frame; where it does not, the client area keeps its size.

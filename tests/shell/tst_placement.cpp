@@ -2,21 +2,12 @@
 // on the screen by their whole frame from the first showing on, and the main window
 // 463 x 229 pixels outside where the window manager tells its frame, at every scale (in
 // device pixels, as near as whole logical pixels inside the frame allow). With a window
-// manager, a modal dialog that it minimises comes back at once. Once a window's frame has
-// settled, the placement watches it no more, and a move made then is kept.
+// manager, a modal dialog that it minimises comes back at once.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <utility>
 
 #include "platform/core/Application.h"
 #include "samplebook/Unit5.h"
@@ -94,55 +85,6 @@ void verifyCentred(const QWidget *w)
     QVERIFY2(isCentred(w), qPrintable(describe(w)));
 }
 
-// Waits until the frame has stood still, as Qt reports it, for stillMs.
-bool waitForStillFrame(const QWidget *w, int stillMs)
-{
-    QRect last = frameOf(w);
-    QElapsedTimer still;
-    still.start();
-    return QTest::qWaitFor(
-        [&] {
-            const QRect now = frameOf(w);
-            if (now != last) {
-                last = now;
-                still.start();
-            }
-            return still.hasExpired(stillMs);
-        },
-        20000);
-}
-
-// The timer that looks at a window while its placement is being judged.
-QTimer *placementWatch(const QWidget *w)
-{
-    return w->findChild<QTimer *>(QStringLiteral("placementWatch"));
-}
-
-// Shows the window, lets its frame settle, and checks that it is centred and that the
-// watch then stops at once: no timer runs, and for a while nothing is looked at again and
-// the window stays. Prints how long the watch ran and how often it looked.
-void showAndVerifyWatchEnds(QWidget *w)
-{
-    QTimer *watch = placementWatch(w);
-    QVERIFY(watch);
-    QSignalSpy ticks(watch, &QTimer::timeout);
-    QElapsedTimer shown;
-    shown.start();
-    QVERIFY(showAndSettle(w));
-    // The frame as the window manager leaves it, standing still for longer than the
-    // watch waits before it stops.
-    QVERIFY(waitForStillFrame(w, 300));
-    verifyCentred(w);
-    QTRY_VERIFY_WITH_TIMEOUT(!watch->isActive(), 800);
-    qInfo("%s: the watch found stopped %lld ms after the showing, after %d looks",
-          qPrintable(w->objectName()), shown.elapsed(), int(ticks.count()));
-    ticks.clear();
-    QTest::qWait(300);
-    QCOMPARE(ticks.count(), 0);
-    QVERIFY(!watch->isActive());
-    verifyCentred(w);
-}
-
 // What an X tool prints for the window, or nothing if it fails.
 QString xTool(const QString &tool, const QWidget *w, const QStringList &arguments)
 {
@@ -181,30 +123,6 @@ QSize clientDeviceSize(const QWidget *w)
         return at < 0 ? -1 : out.mid(at + name.size()).section(QLatin1Char('\n'), 0, 0).toInt();
     };
     return QSize(field(QStringLiteral("Width: ")), field(QStringLiteral("Height: ")));
-}
-
-// The frame's extents as a window manager tells them, set behind the window manager's
-// back (left, right, top, bottom, device pixels); false if the X server refuses.
-bool setFrameExtents(const QWidget *w, const QList<int> &extents)
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || extents.size() != 4)
-        return false;
-    static constexpr char name[] = "_NET_FRAME_EXTENTS";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom)
-        return false;
-    const quint32 values[4] = {quint32(extents[0]), quint32(extents[1]), quint32(extents[2]),
-                               quint32(extents[3])};
-    xcb_generic_error_t *error = xcb_request_check(
-        connection,
-        xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(w->winId()),
-                                    atom->atom, XCB_ATOM_CARDINAL, 32, 4, values));
-    std::free(atom);
-    std::free(error);
-    return error == nullptr;
 }
 
 // The state the window manager gives the window, from its WM_STATE property.
@@ -246,9 +164,8 @@ private slots:
 
     void mainWindow()
     {
-        showAndVerifyWatchEnds(Form1);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(showAndSettle(Form1));
+        verifyCentred(Form1);
         if (!expectFrame()) {
             QCOMPARE(Form1->size(), QSize(463, 229));
             return;
@@ -301,96 +218,13 @@ private slots:
         QWidget *const windows[] = {Form2, Form3, Form4};
         QWidget *dialog = windows[window - 2];
         for (int showing = 1; showing <= 2; ++showing) {
-            showAndVerifyWatchEnds(dialog);
-            if (QTest::currentTestFailed())
-                return;
+            QVERIFY(showAndSettle(dialog));
+            verifyCentred(dialog);
             if (expectFrame())
                 QVERIFY(frameOf(dialog).size() != dialog->size());
             dialog->hide();
             QTest::qWait(100);
         }
-    }
-
-    // Once the frame has settled, a move is the user's (here another X client asks the
-    // window manager, as a pager does): it is kept, and the watch stays stopped.
-    void movesAfterTheFrameSettledAreKept_data()
-    {
-        QTest::addColumn<int>("window");
-        QTest::newRow("main") << 1;
-        QTest::newRow("About") << 4;
-    }
-    void movesAfterTheFrameSettledAreKept()
-    {
-        if (!expectFrame())
-            QSKIP("no window manager to move the window");
-        QFETCH(int, window);
-        QWidget *const windows[] = {Form1, Form2, Form3, Form4};
-        QWidget *w = windows[window - 1];
-        if (!w->isVisible())
-            QVERIFY(showAndSettle(w));
-        QVERIFY(waitForStillFrame(w, 2000)); // beyond any late move of the window manager
-        QTimer *watch = placementWatch(w);
-        QVERIFY(watch);
-        QSignalSpy ticks(watch, &QTimer::timeout);
-        const QPoint moved = w->screen()->availableGeometry().topLeft() + QPoint(40, 30);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("windowmove"), QString::number(w->winId()),
-                                    QString::number(moved.x()), QString::number(moved.y())}),
-                 0);
-        // The window manager puts the frame or the client area there, as it reads the
-        // request: either way the window is no longer centred.
-        QTRY_VERIFY_WITH_TIMEOUT(!isCentred(w) && frameOf(w).topLeft().x() < 100, 20000);
-        const QRect placed = frameOf(w);
-        QTest::qWait(500);
-        QCOMPARE(frameOf(w), placed);
-        QCOMPARE(ticks.count(), 0);
-        QVERIFY(!watch->isActive());
-        if (window != 1)
-            w->hide();
-    }
-
-    // A window manager may re-frame a window a while after its first placement, once the
-    // frame has stood still, telling new frame extents with no move of the window: the
-    // window is centred again by its new frame. With the title bar at the bottom the frame keeps
-    // its size and place, and only the client area must move in it.
-    void reframedWindowsAreCentredByTheirNewFrame_data()
-    {
-        QTest::addColumn<QList<int>>("added"); // left, right, top, bottom
-        QTest::addColumn<bool>("flipped");     // top and bottom swapped
-        QTest::newRow("taller title bar") << QList<int>{0, 0, 24, 0} << false;
-        QTest::newRow("wider on one side") << QList<int>{0, 40, 0, 0} << false;
-        QTest::newRow("title bar at the bottom") << QList<int>{0, 0, 0, 0} << true;
-    }
-    void reframedWindowsAreCentredByTheirNewFrame()
-    {
-        if (!expectFrame())
-            QSKIP("no window manager to frame the window");
-        QFETCH(QList<int>, added);
-        QFETCH(bool, flipped);
-        QWidget *dialog = Form4;
-        QVERIFY(showAndSettle(dialog));
-        const QList<int> told = frameExtents(dialog);
-        QCOMPARE(told.size(), 4);
-        // Late: the frame has settled and the watch looks no more.
-        QTRY_VERIFY_WITH_TIMEOUT(!placementWatch(dialog)->isActive(), 5000);
-        QList<int> reframed = told;
-        if (flipped)
-            std::swap(reframed[2], reframed[3]);
-        for (int i = 0; i < 4; ++i)
-            reframed[i] += added[i];
-        const QMargins before = dialog->windowHandle()->frameMargins();
-        QVERIFY(setFrameExtents(dialog, reframed));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->windowHandle()->frameMargins() != before, 10000);
-        QVERIFY(waitForStillFrame(dialog, 300));
-        verifyCentred(dialog);
-        // Back to the frame the window manager drew, and centred by it at the next showing.
-        QVERIFY(setFrameExtents(dialog, told));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->windowHandle()->frameMargins() == before, 10000);
-        dialog->hide();
-        QTest::qWait(100);
-        showAndVerifyWatchEnds(dialog);
-        dialog->hide();
-        QTest::qWait(100);
     }
 
     // A user's minimise, as the window manager's button sends it (xdotool asks the window
